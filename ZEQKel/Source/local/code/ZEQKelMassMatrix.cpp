@@ -1,0 +1,5 @@
+#include "ZEQKelMassMatrix.h"
+
+#include "ZEQKelTrace.h"
+
+static const ZEQKelSourceFile cThisFile("ZEQKel/Source/local/code/ZEQKelMassMatrix.cpp");

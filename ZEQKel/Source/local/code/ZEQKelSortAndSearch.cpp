@@ -1,0 +1,5 @@
+#include "ZEQKelSortAndSearch.h"
+
+#include "ZEQKelTrace.h"
+
+static const ZEQKelSourceFile cThisFile("ZEQKel/Source/local/code/ZEQKelSortAndSearch.cpp");

@@ -1,0 +1,18 @@
+// Build support for every public header: the export and constant-initialisation
+// markers. The shared library is built with hidden visibility; only what carries
+// ZEQKEL_EXPORT is part of its interface.
+#ifndef ZEQKEL_EXPORT_H
+#define ZEQKEL_EXPORT_H
+
+#define ZEQKEL_EXPORT __attribute__((visibility("default")))
+
+// Marks a static object that must be initialised by the loader, before any code
+// runs (the meta classes). Clang checks it; elsewhere a constexpr constructor
+// with constant arguments gives the same guarantee.
+#if defined(__clang__)
+#define ZEQKEL_CONSTINIT [[clang::require_constant_initialization]]
+#else
+#define ZEQKEL_CONSTINIT
+#endif
+
+#endif

@@ -1,0 +1,47 @@
+// The non-copyable base, the allocator base, the random seeds and the string pair.
+#ifndef ZEQKEL_NODEALLOCATOR_H
+#define ZEQKEL_NODEALLOCATOR_H
+
+#include "ZEQKelRoot.h"
+
+class ZEQKelSourceFile;
+
+// Base of objects that may be neither copied nor assigned.
+class ZEQKEL_EXPORT ZEQKelNonCopyable : public ZEQKelRoot
+{
+    ZEQKEL_CLASS_PATTERN(ZEQKelNonCopyable)
+public:
+    ZEQKelNonCopyable(const ZEQKelNonCopyable&) = delete;
+    ZEQKelNonCopyable& operator=(const ZEQKelNonCopyable&) = delete;
+
+protected:
+    ZEQKelNonCopyable() = default;
+    ~ZEQKelNonCopyable() = default;
+};
+
+namespace detail
+{
+
+// Base of allocators that take their memory through ZEQKelMalloc_F and
+// ZEQKelFree_F; names the source file to give in requests made for them.
+class ZEQKEL_EXPORT ZEQKelMallocAllocatorBase
+{
+public:
+    const ZEQKelSourceFile& GetSourceFile() const;
+};
+
+// State of the 16-bit multiply-with-carry generator (the integer sort's pivots):
+// one step is s = 18000 * (s mod 65536) + (s div 65536), its number s mod 65536.
+ZEQKEL_EXPORT extern unsigned int privateRandomSeed16;
+// Seed of the 32-bit generator; exported for callers, unused by the library.
+ZEQKEL_EXPORT extern unsigned int privateRandomSeed32;
+
+} // namespace detail
+
+// Set a seed; 0 would stop the generator and is ignored.
+ZEQKEL_EXPORT void ZEQKelRandom16Seed(unsigned int seed);
+ZEQKEL_EXPORT void ZEQKelRandom32Seed(unsigned int seed);
+
+// ---- string pair ----------------------------------------------------------
+
+#endif

@@ -1,0 +1,7 @@
+// The variant value.
+#ifndef ZEQKEL_VARIANT_H
+#define ZEQKEL_VARIANT_H
+
+#include "ZEQKelRoot.h"
+
+#endif

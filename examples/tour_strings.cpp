@@ -1,0 +1,5 @@
+#include "tour.h"
+
+#include "ZEQKel.h"
+
+void ShowStrings() {}

@@ -1,0 +1,141 @@
+#include "ZEQKelTestSupport.h"
+
+#include "ZEQKelInternal.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ftw.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zeqkel_test
+{
+
+FailNthAllocation::FailNthAllocation(long n) : mFailuresBefore(detail::gAllocationSeam.failures)
+{
+    detail::gAllocationSeam.failAt = n;
+}
+
+FailNthAllocation::~FailNthAllocation()
+{
+    detail::gAllocationSeam.failAt = 0;
+}
+
+bool FailNthAllocation::Fired() const
+{
+    return detail::gAllocationSeam.failures != mFailuresBefore;
+}
+
+unsigned long long AllocationRequests()
+{
+    return detail::gAllocationSeam.requests;
+}
+
+long long LiveAllocations()
+{
+    return detail::gAllocationSeam.live;
+}
+
+std::string ChildPath(const std::string& name)
+{
+    return std::string(ZEQKEL_CHILD_DIR) + "/zeqkel_child_" + name;
+}
+
+static bool IsDiagnosticVariable(const char* entry)
+{
+    static const char* const names[] = {"ZEQKelDebugBreak=", "ZEQKelTrace=", "ZEQKelPrintTiming=",
+                                        "ZEQKelDisableAssertions="};
+    for (const char* name : names)
+        if (std::strncmp(entry, name, std::strlen(name)) == 0)
+            return true;
+    return false;
+}
+
+ChildResult RunProgram(const std::vector<std::string>& argv, const Environment& environment,
+                       bool mergeStderr)
+{
+    ChildResult result;
+    std::vector<std::string> envStrings;
+    for (char** entry = environ; *entry; ++entry)
+        if (!IsDiagnosticVariable(*entry))
+            envStrings.emplace_back(*entry);
+    for (const auto& variable : environment)
+        envStrings.push_back(variable.first + "=" + variable.second);
+
+    std::vector<char*> envp;
+    for (auto& s : envStrings)
+        envp.push_back(&s[0]);
+    envp.push_back(nullptr);
+    std::vector<std::string> argStrings(argv);
+    std::vector<char*> args;
+    for (auto& s : argStrings)
+        args.push_back(&s[0]);
+    args.push_back(nullptr);
+
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    if (mergeStderr)
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", 0, 0);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+
+    pid_t pid = 0;
+    int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0)
+    {
+        close(pipeFds[0]);
+        return result;
+    }
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        result.output.append(buffer, static_cast<std::size_t>(got));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        result.signal = WTERMSIG(status);
+    return result;
+}
+
+ChildResult RunChild(const std::string& name, const std::vector<std::string>& args,
+                     const Environment& environment, bool mergeStderr)
+{
+    std::vector<std::string> argv{ChildPath(name)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, environment, mergeStderr);
+}
+
+TempDir::TempDir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zeqkel-test-XXXXXX";
+    if (mkdtemp(&pattern[0]))
+        mPath = pattern;
+}
+
+static int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    return std::remove(path);
+}
+
+TempDir::~TempDir()
+{
+    if (!mPath.empty())
+        nftw(mPath.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+} // namespace zeqkel_test
