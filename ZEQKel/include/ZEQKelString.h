@@ -4,4 +4,15 @@
 
 #include "ZEQKelRoot.h"
 
+// ---- string and constant string -------------------------------------------
+// (section: string)
+
+// ---- end of string and constant string ------------------------------------
+
+
+// ---- string cache ---------------------------------------------------------
+// (section: string cache)
+
+// ---- end of string cache --------------------------------------------------
+
 #endif
