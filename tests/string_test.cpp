@@ -91,7 +91,8 @@ TEST(StringSharing, CopiesAssignmentsAndReturnsAllocateNothing)
         ZEQKelString copy(original);
         ZEQKelString assigned;
         assigned = original;
-        assigned = assigned; // self-assignment is harmless
+        ZEQKelString& alias = assigned;
+        assigned = alias; // self-assignment is harmless
         ZEQKelString returned = MakeReturned(original);
         ZEQKelString defaults[3];
         EXPECT_EQ(copy.c_str(), original.c_str());
