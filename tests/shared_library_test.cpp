@@ -1,4 +1,10 @@
 // The shared library exports its interface and nothing else.
+
+// GCC 12 warns inside std::regex's own code with the sanitizers at -O1
+// (maybe-uninitialized, a false report from the library's std::function).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include "ZEQKelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +26,9 @@ TEST(SharedLibrary, ExportsOnlyItsInterface)
     const std::regex allowed("^((non-virtual thunk to |vtable for |VTT for |typeinfo for |"
                              "typeinfo name for )?ZEQKel.*|detail::.*|ClassName\\(\\)|"
                              "AbortProcCAA\\(.*|_init_lib_const|operator\\S+\\(.*ZEQKel.*|"
-                             "crossproduct\\(.*|solve\\(.*|_init|_fini)$");
+                             "crossproduct\\(.*|solve\\(.*|_init|_fini|"
+                             // the address sanitizer's marker of each exported global
+                             "__odr_asan\\..*)$");
     std::istringstream lines(listing.output);
     std::string line;
     int exported = 0;
