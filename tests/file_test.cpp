@@ -81,7 +81,8 @@ TEST(FormatConversion, LongIsA32BitConversionSignExtended)
         long expected;
     } cases[] = {
         {0x04030201L, 0x01020304L},
-        {0x12345678AABBCCDDL, static_cast<long>(static_cast<int>(0xDDCCBBAAu))}, // upper half ignored
+        // a 64-bit long's upper half is ignored (a 32-bit long is only the lower half)
+        {static_cast<long>(0x12345678AABBCCDDLL), static_cast<long>(static_cast<int>(0xDDCCBBAAu))},
         {static_cast<long>(IntOfBytes(0xFF, 0xFF, 0xFF, 0xFE)), -2L},            // stored -2
         {-1L, -1L},
     };
