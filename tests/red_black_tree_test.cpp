@@ -125,8 +125,8 @@ TEST(RedBlackTree, SentinelIsSharedAndBlack)
     EXPECT_EQ(node.Valid(), 1);
     EXPECT_EQ(node.Min(), &node);
     EXPECT_EQ(node.Max(), &node);
-    EXPECT_EQ(node.Clone(nil) != nullptr, true);
     Node* copy = node.Clone(nil);
+    ASSERT_NE(copy, nullptr);
     EXPECT_EQ(ValueOf(copy), 1);
     EXPECT_EQ(copy->IsBlack(), 0);
     delete copy;
