@@ -32,8 +32,8 @@ void ExpectFields(const ZEQKelUnit& unit, const Fields& f)
 
 const Fields cNotAvailable = {"", -1, {0}, {0}, 0.0, 1.0, 1.0};
 // e1 ... e8 = 1 ... 8 lands in the slots 0, 7, 1, 2, 3, 4, 6, 5.
-const Fields cOneToEight = {"", -1, {1, 3, 4, 5, 6, 8, 7, 2}, {1, 1, 1, 1, 1, 1, 1, 1},
-                            20.0, 10.0, 30.0};
+const Fields cOneToEight = {"",   -1,  {1, 3, 4, 5, 6, 8, 7, 2}, {1, 1, 1, 1, 1, 1, 1, 1}, 20.0,
+                            10.0, 30.0};
 
 } // namespace
 
@@ -94,8 +94,8 @@ TEST(Unit, SettersResetOrKeepTheNamePart)
 TEST(Unit, CopiesCarryEveryField)
 {
     ZEQKelUnit source("m/s", 3, -1, 0, 2, 0, 0, 0, 0, 5, 1000.0, -273.15, 2e-5);
-    const Fields expected = {"m/s", 3, {-1, 2, 0, 0, 0, 5, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 1},
-                             -273.15, 1000.0, 2e-5};
+    const Fields expected = {
+        "m/s", 3, {-1, 2, 0, 0, 0, 5, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 1}, -273.15, 1000.0, 2e-5};
     const ZEQKelUnit copy(source);
     ExpectFields(copy, expected);
     EXPECT_EQ(copy.GetName().c_str(), source.GetName().c_str()); // the name is shared

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 
 namespace
@@ -14,12 +15,11 @@ namespace
 
 using Kind = ZEQKelVariant::eTypeInfo;
 
-const Kind cAllKinds[] = {ZEQKelVariant::eKindNone,          ZEQKelVariant::eKindBool,
-                          ZEQKelVariant::eKindChar,          ZEQKelVariant::eKindShort,
-                          ZEQKelVariant::eKindLong,          ZEQKelVariant::eKindFloat,
-                          ZEQKelVariant::eKindDouble,        ZEQKelVariant::eKindComplexFloat,
-                          ZEQKelVariant::eKindComplexDouble, ZEQKelVariant::eKindString,
-                          ZEQKelVariant::eKindDate};
+const Kind cAllKinds[] = {
+    ZEQKelVariant::eKindNone,   ZEQKelVariant::eKindBool,         ZEQKelVariant::eKindChar,
+    ZEQKelVariant::eKindShort,  ZEQKelVariant::eKindLong,         ZEQKelVariant::eKindFloat,
+    ZEQKelVariant::eKindDouble, ZEQKelVariant::eKindComplexFloat, ZEQKelVariant::eKindComplexDouble,
+    ZEQKelVariant::eKindString, ZEQKelVariant::eKindDate};
 
 std::string Text(const ZEQKelVariant& v)
 {
@@ -95,27 +95,53 @@ struct Assignment
 };
 
 const Assignment cAssignments[] = {
-    {"bool", [](ZEQKelVariant& v) { v = true; }, [] { return ZEQKelVariant(true); },
+    {"bool",
+     [](ZEQKelVariant& v) { v = true; },
+     [] { return ZEQKelVariant(true); },
      {1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0}},
-    {"char", [](ZEQKelVariant& v) { v = char(-7); }, [] { return ZEQKelVariant(char(-7)); },
+    {"char",
+     [](ZEQKelVariant& v) { v = char(-7); },
+     [] { return ZEQKelVariant(char(-7)); },
      {1, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0}},
-    {"short", [](ZEQKelVariant& v) { v = short(-3); }, [] { return ZEQKelVariant(short(-3)); },
+    {"short",
+     [](ZEQKelVariant& v) { v = short(-3); },
+     [] { return ZEQKelVariant(short(-3)); },
      {1, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0}},
-    {"long", [](ZEQKelVariant& v) { v = 7L; }, [] { return ZEQKelVariant(7L); },
+    {"long",
+     [](ZEQKelVariant& v) { v = 7L; },
+     [] { return ZEQKelVariant(7L); },
      {1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0}},
-    {"float", [](ZEQKelVariant& v) { v = 1.5f; }, [] { return ZEQKelVariant(1.5f); },
+    {"float",
+     [](ZEQKelVariant& v) { v = 1.5f; },
+     [] { return ZEQKelVariant(1.5f); },
      {1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0}},
-    {"double", [](ZEQKelVariant& v) { v = 2.5; }, [] { return ZEQKelVariant(2.5); },
+    {"double",
+     [](ZEQKelVariant& v) { v = 2.5; },
+     [] { return ZEQKelVariant(2.5); },
      {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
-    {"complex float", [](ZEQKelVariant& v) { v = ZEQKelComplexFloat{3.0f, -4.5f}; },
-     [] { return ZEQKelVariant(3.0f, -4.5f); }, {1, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0}},
-    {"complex double", [](ZEQKelVariant& v) { v = ZEQKelComplexDouble{5.0, 6.0}; },
-     [] { return ZEQKelVariant(5.0, 6.0); }, {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}},
-    {"string", [](ZEQKelVariant& v) { v = ZEQKelString("defgh"); },
-     [] { return ZEQKelVariant(ZEQKelString("defgh")); }, {1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}},
-    {"date", [](ZEQKelVariant& v) { v = ZEQKelDate{86400}; },
-     [] { return ZEQKelVariant(ZEQKelDate{86400}); }, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+    {"complex float",
+     [](ZEQKelVariant& v) {
+         v = ZEQKelComplexFloat{3.0f, -4.5f};
+     },
+     [] { return ZEQKelVariant(3.0f, -4.5f); },
+     {1, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0}},
+    {"complex double",
+     [](ZEQKelVariant& v) {
+         v = ZEQKelComplexDouble{5.0, 6.0};
+     },
+     [] { return ZEQKelVariant(5.0, 6.0); },
+     {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0}},
+    {"string",
+     [](ZEQKelVariant& v) { v = ZEQKelString("defgh"); },
+     [] { return ZEQKelVariant(ZEQKelString("defgh")); },
+     {1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}},
+    {"date",
+     [](ZEQKelVariant& v) { v = ZEQKelDate{86400}; },
+     [] { return ZEQKelVariant(ZEQKelDate{86400}); },
+     {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
 };
+
+} // namespace
 
 // An accepted value keeps the variant's kind (an untyped variant takes the
 // value's) and reads back as the value; a refused one changes nothing.
@@ -138,6 +164,9 @@ TEST(Variant, AssignmentTable)
         }
 }
 
+namespace
+{
+
 // The conversions each kind accepts, by conversion: bool char short long
 // float double, complex float, complex double, string, date.
 struct Conversions
@@ -159,6 +188,8 @@ const Conversions cConversions[] = {
     {ZEQKelVariant::eKindString, {0, 0, 0, 0, 0, 0, 0, 0, 1, 0}},
     {ZEQKelVariant::eKindDate, {0, 0, 0, 0, 0, 0, 0, 0, 1, 1}},
 };
+
+} // namespace
 
 // An accepted conversion gives the sample's value (a true bool for the bool
 // conversion); a refused one gives zero, zero parts, an empty string.
@@ -191,7 +222,9 @@ TEST(Variant, ConversionTable)
 
         EXPECT_EQ(Text(v).empty(), !row.accepted[8]);
         if (row.kind == ZEQKelVariant::eKindString)
+        {
             EXPECT_EQ(Text(v), "abc");
+        }
         EXPECT_EQ(static_cast<ZEQKelDate>(v).time, expect(9, 1000));
     }
 }
@@ -290,9 +323,9 @@ TEST(Variant, OwnsItsText)
 {
     const long long before = zeqkel_test::LiveAllocations();
     {
-        ZEQKelVariant* source = new ZEQKelVariant(ZEQKelString("abc"));
+        std::optional<ZEQKelVariant> source(ZEQKelVariant(ZEQKelString("abc")));
         ZEQKelVariant copy(*source);
-        delete source;
+        source.reset();
         EXPECT_EQ(Text(copy), "abc");
 
         copy = ZEQKelString("defgh");
@@ -339,7 +372,7 @@ TEST(Variant, TextWithoutMemoryLeavesAStringKindWithoutText)
         EXPECT_EQ(Text(v), "");
         {
             zeqkel_test::FailNthAllocation failure(1);
-            const ZEQKelVariant copy(ZEQKelVariant(text));
+            const ZEQKelVariant copy{ZEQKelVariant(text)};
             EXPECT_TRUE(failure.Fired());
             EXPECT_EQ(copy.GetType(), ZEQKelVariant::eKindString);
         }
@@ -348,6 +381,9 @@ TEST(Variant, TextWithoutMemoryLeavesAStringKindWithoutText)
     }
     EXPECT_EQ(zeqkel_test::LiveAllocations(), before);
 }
+
+namespace
+{
 
 // Sets the time zone for one test and restores the previous one.
 class TimeZone
@@ -375,6 +411,8 @@ private:
     bool mHadZone = false;
     std::string mOldZone;
 };
+
+} // namespace
 
 TEST(Variant, DateTextIsTheLocalTimeInAsctimeForm)
 {

@@ -92,9 +92,7 @@ ZEQKelVariant::ZEQKelVariant(const ZEQKelComplexDouble& z) : ZEQKelVariant()
     *this = z;
 }
 
-ZEQKelVariant::ZEQKelVariant(double re, double im) : ZEQKelVariant(ZEQKelComplexDouble{re, im})
-{
-}
+ZEQKelVariant::ZEQKelVariant(double re, double im) : ZEQKelVariant(ZEQKelComplexDouble{re, im}) {}
 
 ZEQKelVariant::ZEQKelVariant(const ZEQKelString& s) : ZEQKelVariant()
 {
