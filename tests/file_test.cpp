@@ -731,9 +731,10 @@ TEST_F(FileTest, StaticQueriesAgreeWithTheFileStatus)
     EXPECT_TRUE(ZEQKelFile::Exists(ZEQKelString(mDir.Path().c_str())));
 
     // Times beyond the range of int are limited to it (the file system may
-    // limit them itself).
-    const timespec far[2] = {{-(1LL << 33), 0}, {1LL << 33, 0}};
-    if (utimensat(AT_FDCWD, path.c_str(), far, 0) == 0 && stat(path.c_str(), &status) == 0)
+    // limit them itself). A 32-bit time_t has no such times.
+    const timespec far[2] = {{static_cast<time_t>(-(1LL << 33)), 0}, {static_cast<time_t>(1LL << 33), 0}};
+    if (sizeof(time_t) > sizeof(int) && utimensat(AT_FDCWD, path.c_str(), far, 0) == 0 &&
+        stat(path.c_str(), &status) == 0)
     {
         EXPECT_EQ(ZEQKelFile::ModificationTime(path),
                   status.st_mtime > INT_MAX ? INT_MAX : static_cast<int>(status.st_mtime));
