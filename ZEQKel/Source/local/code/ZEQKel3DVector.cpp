@@ -186,7 +186,7 @@ struct DecimalForm
 {
     bool negative = false;
     int exponent = 0;                      // of the first digit
-    char digits[kConvertedDigits + 1] = {}; // first digit, then the others
+    char digits[kConvertedDigits + 1];      // first digit, then the others
     int count = 0;                         // digits held; the rest are zeros
 };
 
