@@ -19,7 +19,10 @@ class ZEQKEL_EXPORT ZEQKel3DVector : public ZEQKelRoot
     ZEQKEL_CLASS_PATTERN(ZEQKel3DVector)
 public:
     ZEQKel3DVector() : mX(0.0), mY(0.0), mZ(0.0) {}
-    ZEQKel3DVector(const ZEQKel3DVector& other) : ZEQKelRoot(), mX(other.mX), mY(other.mY), mZ(other.mZ) {}
+    ZEQKel3DVector(const ZEQKel3DVector& other)
+        : ZEQKelRoot(), mX(other.mX), mY(other.mY), mZ(other.mZ)
+    {
+    }
     ZEQKel3DVector(double x, double y, double z) : mX(x), mY(y), mZ(z) {}
     ZEQKel3DVector(const double* const v) : mX(v[0]), mY(v[1]), mZ(v[2]) {}
     ZEQKel3DVector(const float* const v) : mX(v[0]), mY(v[1]), mZ(v[2]) {}
@@ -57,6 +60,9 @@ public:
     // Angle in radians, 0 to pi; 0 when either vector is the zero vector.
     double GetAngleTo(const ZEQKel3DVector& other) const;
     double GetDistanceTo(const ZEQKel3DVector& other) const;
+
+    // One line, "%12.4e, %12.4e, %12.4e" of x, y, z.
+    ZEQKelString dump() const;
 
 private:
     double mX;

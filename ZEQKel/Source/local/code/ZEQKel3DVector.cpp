@@ -141,6 +141,18 @@ double ZEQKel3DVector::GetDistanceTo(const ZEQKel3DVector& other) const
     return difference.Norm();
 }
 
+ZEQKelString ZEQKel3DVector::dump() const
+{
+    // Three fields of at least 12 columns each: 40 characters for finite
+    // values, never more than the buffer holds.
+    char text[80];
+    const int printed = std::snprintf(text, sizeof text, "%12.4e, %12.4e, %12.4e", mX, mY, mZ);
+    if (printed < 0)
+        return ZEQKelString();
+    const unsigned int length = printed < int(sizeof text) ? unsigned(printed) : sizeof text - 1;
+    return ZEQKelString(text, length);
+}
+
 double operator*(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
 {
     return a.Z() * b.Z() + a.Y() * b.Y() + a.X() * b.X();
