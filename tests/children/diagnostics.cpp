@@ -11,6 +11,9 @@
 
 static const ZEQKelSourceFile cThisFile("/home/user/ZEQProduct/src/StringTools.cpp");
 static const ZEQKelSourceFile cOtherFile("/home/user/product/Other.cpp");
+// A long name, for the cut of the trace filter to 99 characters.
+static const ZEQKelSourceFile cLongFile(
+    "/src/ZEQaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.cpp");
 
 int main(int argc, char** argv)
 {
@@ -19,6 +22,7 @@ int main(int argc, char** argv)
     {
         std::printf("%s %u\n", cThisFile.Name(), cThisFile.ShouldTrace());
         std::printf("%s %u\n", cOtherFile.Name(), cOtherFile.ShouldTrace());
+        std::printf("long %u\n", cLongFile.ShouldTrace());
         const ZEQKelSourceFile& library = detail::ZEQKelMallocAllocatorBase().GetSourceFile();
         std::printf("%s %u\n", library.Name(), library.ShouldTrace());
     }
