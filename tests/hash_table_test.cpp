@@ -250,7 +250,8 @@ TEST(HashTableEngine, CopiesAreDeepAndIndependent)
     const std::vector<unsigned int> walk = original->Walk();
     delete original;
     EXPECT_EQ(copy.Walk(), walk);
-    assigned = assigned;
+    const KeyTable& same = assigned;
+    assigned = same;
     EXPECT_EQ(assigned.Walk(), walk);
 
     KeyTable small(7);

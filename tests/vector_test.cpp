@@ -221,7 +221,8 @@ TEST(PointerVector, EraseResizeAssignAndSwap)
     EXPECT_EQ(a.begin(), nullptr);
     ZEQKelPVoidVector c = Full(2);
     a = c;
-    a = a;
+    const ZEQKelPVoidVector& same = a;
+    a = same;
     EXPECT_EQ(Contents(a), Ps({0, 1}));
 
     void** storage = c.begin();
