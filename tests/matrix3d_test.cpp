@@ -31,7 +31,8 @@ void ExpectNear(const ZEQKel3DMatrix& m, const ZEQKel3DMatrix& expected, double 
 
 ZEQKel3DMatrix Diagonal(double a, double b, double c)
 {
-    return ZEQKel3DMatrix(ZEQKel3DVector(a, 0, 0), ZEQKel3DVector(0, b, 0), ZEQKel3DVector(0, 0, c));
+    return ZEQKel3DMatrix(ZEQKel3DVector(a, 0, 0), ZEQKel3DVector(0, b, 0),
+                          ZEQKel3DVector(0, 0, c));
 }
 
 // A regular matrix whose inverse shows the reciprocal: 11 * (1/18) is one
@@ -102,7 +103,8 @@ TEST(Matrix3D, RotationsAreOrthonormal)
 
 TEST(Matrix3D, SumsAndScalars)
 {
-    const ZEQKel3DMatrix a(ZEQKel3DVector(1, 2, 3), ZEQKel3DVector(4, 5, 6), ZEQKel3DVector(7, 8, 9));
+    const ZEQKel3DMatrix a(ZEQKel3DVector(1, 2, 3), ZEQKel3DVector(4, 5, 6),
+                           ZEQKel3DVector(7, 8, 9));
     const ZEQKel3DMatrix sum = a + ZEQKel3DMatrix();
     ExpectElements(sum, {{2, 2, 3}, {4, 6, 6}, {7, 8, 10}});
     ExpectElements(sum - a, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
@@ -131,8 +133,10 @@ TEST(Matrix3D, UnaryMinusNegatesInPlace)
 
 TEST(Matrix3D, Products)
 {
-    const ZEQKel3DMatrix a(ZEQKel3DVector(1, 2, 3), ZEQKel3DVector(0, 1, 4), ZEQKel3DVector(5, 6, 0));
-    const ZEQKel3DMatrix b(ZEQKel3DVector(2, 0, 1), ZEQKel3DVector(1, 3, 0), ZEQKel3DVector(0, 1, 1));
+    const ZEQKel3DMatrix a(ZEQKel3DVector(1, 2, 3), ZEQKel3DVector(0, 1, 4),
+                           ZEQKel3DVector(5, 6, 0));
+    const ZEQKel3DMatrix b(ZEQKel3DVector(2, 0, 1), ZEQKel3DVector(1, 3, 0),
+                           ZEQKel3DVector(0, 1, 1));
     ExpectElements(a * b, {{4, 9, 4}, {1, 7, 4}, {16, 18, 5}});
     ExpectElements(b * a, {{7, 10, 6}, {1, 5, 15}, {5, 7, 4}});
 

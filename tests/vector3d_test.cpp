@@ -182,3 +182,24 @@ TEST(Vector3D, CrossProduct)
     ExpectComponents(crossproduct(a, b), -3.0, 6.0, -3.0);
     EXPECT_EQ((a ^ b) * a, 0.0);
 }
+
+TEST(Vector3D, DumpPrintsThreeFieldsOfTwelveColumns)
+{
+    const struct
+    {
+        ZEQKel3DVector v;
+        const char* text;
+    } cases[] = {
+        {ZEQKel3DVector(), "  0.0000e+00,   0.0000e+00,   0.0000e+00"},
+        {ZEQKel3DVector(1.0, -2.5, 12345.678), "  1.0000e+00,  -2.5000e+00,   1.2346e+04"},
+        {ZEQKel3DVector(-1e-300, 1e300, -0.0), "-1.0000e-300,  1.0000e+300,  -0.0000e+00"},
+        {ZEQKel3DVector(INFINITY, -INFINITY, NAN), "         inf,         -inf,          nan"},
+    };
+    for (const auto& c : cases)
+    {
+        const ZEQKelString text = c.v.dump();
+        EXPECT_STREQ(text.c_str(), c.text);
+        EXPECT_EQ(text.length(), std::strlen(c.text));
+    }
+    EXPECT_EQ(ZEQKel3DVector(1, 2, 3).dump().length(), 40u);
+}

@@ -33,7 +33,7 @@ public:
     ZEQKel3DMatrix& operator+=(const ZEQKel3DMatrix& m);
     ZEQKel3DMatrix& operator-=(const ZEQKel3DMatrix& m);
     ZEQKel3DMatrix& operator*=(double d);
-    ZEQKel3DMatrix& operator/=(double d); // multiplies by 1.0 / d
+    ZEQKel3DMatrix& operator/=(double d);                // multiplies by 1.0 / d
     ZEQKel3DMatrix& operator*=(const ZEQKel3DMatrix& m); // this = this * m; m may be this
 
     ZEQKel3DMatrix operator+(const ZEQKel3DMatrix& m) const;

@@ -19,7 +19,10 @@ class ZEQKEL_EXPORT ZEQKel3DVector : public ZEQKelRoot
     ZEQKEL_CLASS_PATTERN(ZEQKel3DVector)
 public:
     ZEQKel3DVector() : mX(0.0), mY(0.0), mZ(0.0) {}
-    ZEQKel3DVector(const ZEQKel3DVector& other) : ZEQKelRoot(), mX(other.mX), mY(other.mY), mZ(other.mZ) {}
+    ZEQKel3DVector(const ZEQKel3DVector& other)
+        : ZEQKelRoot(), mX(other.mX), mY(other.mY), mZ(other.mZ)
+    {
+    }
     ZEQKel3DVector(double x, double y, double z) : mX(x), mY(y), mZ(z) {}
     ZEQKel3DVector(const double* const v) : mX(v[0]), mY(v[1]), mZ(v[2]) {}
     ZEQKel3DVector(const float* const v) : mX(v[0]), mY(v[1]), mZ(v[2]) {}
@@ -57,6 +60,9 @@ public:
     // Angle in radians, 0 to pi; 0 when either vector is the zero vector.
     double GetAngleTo(const ZEQKel3DVector& other) const;
     double GetDistanceTo(const ZEQKel3DVector& other) const;
+
+    // One line, "%12.4e, %12.4e, %12.4e" of x, y, z.
+    ZEQKelString dump() const;
 
 private:
     double mX;
@@ -154,6 +160,22 @@ public:
 
 // ---- number formatting ----------------------------------------------------
 // (section: number formatting)
+
+// Writes value in scientific notation into buffer: an optional '-', one digit,
+// '.', `precision` digits, 'e' ('E' when upperCaseExponent is nonzero), the
+// exponent's sign and two or three exponent digits ("-1.50e+00"). With a width
+// greater than that natural length the field is padded with `fill`: before the
+// sign (alignment 0), between sign and digits (1) or after the number (other).
+// Returns the characters written, NUL not counted, or -1 when bufferSize
+// cannot hold them and the NUL; then nothing is written. The last parameter is
+// accepted and not used.
+//
+// A negative precision counts as 0. Infinite values give "inf" or "-inf" and
+// not-a-number "nan" in place of the number (with the same padding rules); a
+// negative zero keeps its sign ("-0.0e+00"). Keeps no state: safe on any
+// thread.
+ZEQKEL_EXPORT int ZEQKelConvertDoubleToString(double value, char* buffer, int bufferSize, int precision, int width,
+                                              char fill, int alignment, int upperCaseExponent, char unused);
 
 // ---- end of number formatting ---------------------------------------------
 

@@ -40,9 +40,9 @@ private:
     void GiveArraysBack();
 
     unsigned int mNumNodes;
-    double* mMass;        // 3 values per node
-    double* mInertia;     // 6 values per node: (0,0) (0,1) (0,2) (1,1) (1,2) (2,2)
-    int* mUserNumbers;    // null without user numbers
+    double* mMass;     // 3 values per node
+    double* mInertia;  // 6 values per node: (0,0) (0,1) (0,2) (1,1) (1,2) (2,2)
+    int* mUserNumbers; // null without user numbers
 };
 
 #endif

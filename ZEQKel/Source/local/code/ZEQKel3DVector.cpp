@@ -141,6 +141,18 @@ double ZEQKel3DVector::GetDistanceTo(const ZEQKel3DVector& other) const
     return difference.Norm();
 }
 
+ZEQKelString ZEQKel3DVector::dump() const
+{
+    // Three fields of at least 12 columns each: 40 characters for finite
+    // values, never more than the buffer holds.
+    char text[80];
+    const int printed = std::snprintf(text, sizeof text, "%12.4e, %12.4e, %12.4e", mX, mY, mZ);
+    if (printed < 0)
+        return ZEQKelString();
+    const unsigned int length = printed < int(sizeof text) ? unsigned(printed) : sizeof text - 1;
+    return ZEQKelString(text, length);
+}
+
 double operator*(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
 {
     return a.Z() * b.Z() + a.Y() * b.Y() + a.X() * b.X();
@@ -372,5 +384,112 @@ template class ZEQKelFixedArray<float>;
 
 // ---- number formatting ----------------------------------------------------
 // (section: number formatting)
+//
+// The digits come from the C library's "%.*e" conversion into a local buffer:
+// correctly rounded, the same digits and exponent as the classic ecvt
+// conversion gives, and free of shared state. The text is then laid out by
+// hand, so the result is independent of the locale's decimal point. A double
+// has at most 767 significant decimal digits, so digits asked for beyond what
+// is converted are exact zeros and are written as such.
+
+namespace
+{
+
+constexpr int kConvertedDigits = 780;
+
+// The decimal form of a finite value: significant digits and exponent.
+struct DecimalForm
+{
+    bool negative = false;
+    int exponent = 0;                      // of the first digit
+    char digits[kConvertedDigits + 1];      // first digit, then the others
+    int count = 0;                         // digits held; the rest are zeros
+};
+
+// Scientific form with precision + 1 significant digits, rounded to nearest.
+void Decompose(double value, int precision, DecimalForm& form)
+{
+    const int converted = precision < kConvertedDigits ? precision : kConvertedDigits - 1;
+    char text[kConvertedDigits + 32];
+    std::snprintf(text, sizeof text, "%.*e", converted, value);
+    const char* p = text;
+    form.negative = (*p == '-');
+    if (form.negative)
+        ++p;
+    form.digits[form.count++] = *p++;
+    for (; *p != 'e' && *p != '\0'; ++p) // skips the locale's decimal point
+        if (*p >= '0' && *p <= '9')
+            form.digits[form.count++] = *p;
+    form.exponent = (*p == 'e') ? std::atoi(p + 1) : 0;
+    if (value == 0.0)
+        form.exponent = 0;
+}
+
+char* Fill(char* out, char fill, long long count)
+{
+    for (; count > 0; --count)
+        *out++ = fill;
+    return out;
+}
+
+} // namespace
+
+int ZEQKelConvertDoubleToString(double value, char* buffer, int bufferSize, int precision, int width, char fill,
+                                int alignment, int upperCaseExponent, char)
+{
+    if (precision < 0)
+        precision = 0;
+    const bool finite = std::isfinite(value);
+    DecimalForm form;
+    const char* special = nullptr; // the text standing in for a non-finite number
+    if (finite)
+        Decompose(value, precision, form);
+    else
+    {
+        form.negative = std::isinf(value) && std::signbit(value);
+        special = std::isnan(value) ? "nan" : "inf";
+    }
+
+    const int magnitude = form.exponent < 0 ? -form.exponent : form.exponent;
+    const long long numberLength = finite ? 1LL + 1 + precision + 1 + 1 + (magnitude >= 100 ? 3 : 2) : 3;
+    const long long natural = (form.negative ? 1 : 0) + numberLength;
+    const bool padded = width != -1 && natural < width;
+    const long long fieldLength = padded ? width : natural;
+    if (!buffer || static_cast<long long>(bufferSize) <= fieldLength)
+        return -1;
+
+    const long long padding = fieldLength - natural;
+    char* out = buffer;
+    if (padded && alignment == 0)
+        out = Fill(out, fill, padding);
+    if (form.negative)
+        *out++ = '-';
+    if (padded && alignment == 1)
+        out = Fill(out, fill, padding);
+    if (special)
+    {
+        std::memcpy(out, special, 3);
+        out += 3;
+    }
+    else
+    {
+        *out++ = form.digits[0];
+        *out++ = '.';
+        const int held = form.count - 1 < precision ? form.count - 1 : precision;
+        std::memcpy(out, form.digits + 1, static_cast<std::size_t>(held));
+        out += held;
+        out = Fill(out, '0', precision - held);
+        *out++ = upperCaseExponent ? 'E' : 'e';
+        *out++ = form.exponent < 0 ? '-' : '+';
+        if (magnitude >= 100)
+            *out++ = static_cast<char>('0' + magnitude / 100);
+        *out++ = static_cast<char>('0' + magnitude / 10 % 10);
+        *out++ = static_cast<char>('0' + magnitude % 10);
+    }
+    if (padded && alignment != 0 && alignment != 1)
+        out = Fill(out, fill, padding);
+    *out = '\0';
+    return static_cast<int>(out - buffer);
+}
 
 // ---- end of number formatting ---------------------------------------------
