@@ -16,10 +16,10 @@ TEST(SharedLibrary, ExportsOnlyItsInterface)
         GTEST_SKIP() << "nm is not available";
 
     // Library classes and their compiler-made records, the free functions of
-    // the interface, and the engineering values' free operators.
+    // the interface, and free operators on library types.
     const std::regex allowed("^((non-virtual thunk to |vtable for |VTT for |typeinfo for |"
                              "typeinfo name for )?ZEQKel.*|detail::.*|ClassName\\(\\)|"
-                             "AbortProcCAA\\(.*|_init_lib_const|operator[*^]\\(.*ZEQKel.*|"
+                             "AbortProcCAA\\(.*|_init_lib_const|operator\\S+\\(.*ZEQKel.*|"
                              "crossproduct\\(.*|solve\\(.*|_init|_fini)$");
     std::istringstream lines(listing.output);
     std::string line;

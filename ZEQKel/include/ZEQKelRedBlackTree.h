@@ -1,7 +1,501 @@
-// The red-black tree engine and its typed trees and sets.
+// The red-black tree engine and its typed trees, sets and maps.
+//
+// Design. All balancing lives in the non-template ZEQKelRbtBase, which works
+// on untyped nodes: Link attaches a new node and rebalances, Remove detaches
+// one, rebalances and destroys it, Iterator::Inc/Dec step in order, and the
+// copy constructor clones a whole tree through the nodes' virtual Clone. The
+// templates on top (ZEQKelRedBlackTree, ZEQKelSet, ZEQKelMap) add the stored
+// value, the key extraction and the order, and nothing else: each of their
+// operations is a descent from Root() followed by one engine call.
+//
+// Two structural choices shape the engine:
+//  - Each tree owns a header node. Its parent link is the root, its left link
+//    the smallest node and its right link the largest; the root's parent is
+//    the header. The header is the end position. It is red, which is how
+//    stepping back from the end recognises it.
+//  - Missing children are not null: they point to one black sentinel shared
+//    by every tree, Nil(). The sentinel's parent link is scratch space that
+//    insertion and removal write, so no two trees may change at the same time.
+//
+// Nothing throws. A tree whose header could not be allocated holds nothing,
+// refuses every insertion and otherwise behaves as an empty tree.
 #ifndef ZEQKEL_REDBLACKTREE_H
 #define ZEQKEL_REDBLACKTREE_H
 
+#include "ZEQKelNodeAllocator.h"
 #include "ZEQKelRoot.h"
+
+#include <type_traits>
+#include <utility>
+
+class ZEQKelSourceFile;
+
+class ZEQKEL_EXPORT ZEQKelRbtBase : public ZEQKelRoot
+{
+    ZEQKEL_CLASS_PATTERN(ZEQKelRbtBase)
+protected:
+    virtual ~ZEQKelRbtBase();
+
+public:
+    // Node colours, stored as a 32-bit integer.
+    enum RedOrBlack : int
+    {
+        red = 0,
+        black = 1
+    };
+
+    // The untyped node: three links and a colour. The links are public fields,
+    // as the engine's free-standing algorithms and the typed layer use them.
+    class ZEQKEL_EXPORT Node : public ZEQKelNonCopyable
+    {
+        ZEQKEL_CLASS_PATTERN(Node)
+    public:
+        // Sets the three links to null.
+        virtual ~Node();
+
+        // Parent link and colour as given; both children the sentinel.
+        Node(Node* parent, RedOrBlack colour);
+
+        // A copy of this node under `parent` with this node's colour and sentinel
+        // children; null when no memory is left. The untyped node has nothing to
+        // copy and always returns null.
+        virtual Node* Clone(Node* parent) const;
+
+        // The leftmost / rightmost real node of the subtree rooted here.
+        Node* Min();
+        Node* Max();
+
+        int IsBlack() const { return mColor == black ? 1 : 0; }
+        // 1 for a real node, 0 for the sentinel.
+        int Valid() const;
+        // One line: the node's address, its colour letter and its three links.
+        void Dump() const;
+
+        Node* mParent;
+        Node* mLeft;
+        Node* mRight;
+        RedOrBlack mColor;
+
+    private:
+        // The sentinel: no parent, black, both children itself.
+        Node();
+        friend class ZEQKelRbtBase;
+    };
+
+    // A position in a tree: the node it stands on, the header for the end.
+    class ZEQKEL_EXPORT Iterator : public ZEQKelRoot
+    {
+        ZEQKEL_CLASS_PATTERN(Iterator)
+    protected:
+        virtual ~Iterator() { mNode = nullptr; }
+
+    public:
+        int operator==(const Iterator& other) const { return mNode == other.mNode ? 1 : 0; }
+        int operator!=(const Iterator& other) const { return mNode != other.mNode ? 1 : 0; }
+        // The node's Dump, or nothing when the iterator stands on no node.
+        void Dump() const;
+
+    protected:
+        explicit Iterator(Node* node) : mNode(node) {}
+        Iterator(const Iterator& other) : ZEQKelRoot(), mNode(other.mNode) {}
+        Iterator& operator=(const Iterator& other)
+        {
+            mNode = other.mNode;
+            return *this;
+        }
+
+        // In-order successor; from the last node to the header (end). Not at end.
+        void Inc();
+        // In-order predecessor; from the header to the last node. Not at begin.
+        void Dec();
+
+        Node* mNode;
+    };
+
+    // The sentinel shared by every tree, built on first use.
+    static Node* Nil();
+    // The source-file object of the tree's source file.
+    static const ZEQKelSourceFile& GetSourceFile();
+
+    unsigned int size() const { return mNodeCount; }
+    unsigned int max_size() const { return 0xFFFFFFFFu; }
+    int empty() const { return mNodeCount == 0 ? 1 : 0; }
+    // Destroys every node; the tree is then empty.
+    void clear();
+
+    // 1 when the links, colours, counts and the header's links satisfy every
+    // structural rule of the tree (the order of the values is the typed
+    // layer's to check).
+    int IsValidStructure() const;
+
+protected:
+    // An empty tree with a fresh header.
+    ZEQKelRbtBase();
+    // A deep copy through the nodes' Clone; empty when any clone fails.
+    ZEQKelRbtBase(const ZEQKelRbtBase& other);
+    // Copying is done by the typed layer; the engine's header is not shared.
+    ZEQKelRbtBase& operator=(const ZEQKelRbtBase&) = delete;
+
+    Node* End() const { return mHeaderNode; }
+    Node*& Root() const { return mHeaderNode->mParent; }
+    Node*& LeftMost() const { return mHeaderNode->mLeft; }
+    Node*& RightMost() const { return mHeaderNode->mRight; }
+
+    // Attaches `node`, built with Node(parent, red) and sentinel children, as
+    // the left (asLeft nonzero) or right child of `parent`, and rebalances.
+    // Under the header (an empty tree) asLeft must be nonzero.
+    void Link(Node* node, Node* parent, int asLeft);
+    // Detaches a node of this tree, rebalances and destroys the node.
+    void Remove(Node* node);
+    // The black nodes from `node` up to the root, the root not counted.
+    int BlackCount(const Node* node) const;
+    // Exchanges the whole node structure with `other`.
+    void Swap(ZEQKelRbtBase& other);
+
+private:
+    Node* mHeaderNode;
+    unsigned int mNodeCount;
+};
+
+// The key of a value that is its own key: a copy of the value.
+template <typename T> struct ZEQKelIdentity
+{
+    T operator()(const T& value) const { return value; }
+};
+
+// Orders two keys with the key type's operator<.
+template <typename T> struct ZEQKelLess
+{
+    bool operator()(const T& a, const T& b) const { return a < b ? true : false; }
+};
+
+namespace detail
+{
+
+// The key of a map's pair: a copy of its first member.
+template <typename Pair> struct ZEQKelSelectFirst
+{
+    typename std::remove_const<typename Pair::first_type>::type operator()(const Pair& pair) const
+    {
+        return pair.first;
+    }
+};
+
+} // namespace detail
+
+// A tree of `Value`s ordered by the `Key` that `KeyOfValue` extracts and that
+// `Compare` orders. `Unique` 1: at most one value per key; 0: equal keys are
+// kept in insertion order.
+template <typename Key, typename Value, typename KeyOfValue, typename Compare, int Unique>
+class ZEQKelRedBlackTree : public ZEQKelRbtBase
+{
+    using BaseNode = ZEQKelRbtBase::Node;
+    using BaseIterator = ZEQKelRbtBase::Iterator;
+
+public:
+    // A set's values are its keys: they are read-only through its iterators.
+    using reference =
+        typename std::conditional<std::is_same<Key, Value>::value, const Value&, Value&>::type;
+    using pointer =
+        typename std::conditional<std::is_same<Key, Value>::value, const Value*, Value*>::type;
+
+    class Node : public BaseNode
+    {
+    public:
+        Node(BaseNode* parent, RedOrBlack colour, const Value& value)
+            : BaseNode(parent, colour), mValue(value)
+        {
+        }
+        ~Node() override {}
+
+        BaseNode* Clone(BaseNode* parent) const override { return new Node(parent, mColor, mValue); }
+
+        Value mValue;
+    };
+
+    class iterator : public BaseIterator
+    {
+    public:
+        iterator() : BaseIterator(nullptr) {}
+        explicit iterator(BaseNode* node) : BaseIterator(node) {}
+        iterator(const iterator& other) : BaseIterator(other) {}
+        iterator& operator=(const iterator& other)
+        {
+            BaseIterator::operator=(other);
+            return *this;
+        }
+        ~iterator() override {}
+
+        reference operator*() const { return static_cast<Node*>(this->mNode)->mValue; }
+        pointer operator->() const { return &static_cast<Node*>(this->mNode)->mValue; }
+        iterator& operator++()
+        {
+            this->Inc();
+            return *this;
+        }
+        iterator operator++(int)
+        {
+            iterator before(*this);
+            this->Inc();
+            return before;
+        }
+        iterator& operator--()
+        {
+            this->Dec();
+            return *this;
+        }
+        iterator operator--(int)
+        {
+            iterator before(*this);
+            this->Dec();
+            return before;
+        }
+
+    private:
+        friend class ZEQKelRedBlackTree;
+    };
+
+    class const_iterator : public BaseIterator
+    {
+    public:
+        const_iterator() : BaseIterator(nullptr) {}
+        explicit const_iterator(BaseNode* node) : BaseIterator(node) {}
+        const_iterator(const iterator& other) : BaseIterator(other) {}
+        const_iterator(const const_iterator& other) : BaseIterator(other) {}
+        const_iterator& operator=(const const_iterator& other)
+        {
+            BaseIterator::operator=(other);
+            return *this;
+        }
+        ~const_iterator() override {}
+
+        const Value& operator*() const { return static_cast<const Node*>(this->mNode)->mValue; }
+        const Value* operator->() const { return &static_cast<const Node*>(this->mNode)->mValue; }
+        const_iterator& operator++()
+        {
+            this->Inc();
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before(*this);
+            this->Inc();
+            return before;
+        }
+        const_iterator& operator--()
+        {
+            this->Dec();
+            return *this;
+        }
+        const_iterator operator--(int)
+        {
+            const_iterator before(*this);
+            this->Dec();
+            return before;
+        }
+    };
+
+    ZEQKelRedBlackTree() : mCompare() {}
+    // A deep copy; empty when memory for some node could not be obtained.
+    ZEQKelRedBlackTree(const ZEQKelRedBlackTree& other) : ZEQKelRbtBase(other), mCompare(other.mCompare)
+    {
+    }
+    // Replaces the contents with a copy of other's. When the copy cannot be
+    // completed the tree ends empty (as a failed copy construction does).
+    ZEQKelRedBlackTree& operator=(const ZEQKelRedBlackTree& other)
+    {
+        if (this == &other)
+            return *this;
+        ZEQKelRedBlackTree copy(other);
+        if (copy.End() != nullptr && copy.size() == other.size())
+        {
+            Swap(copy);
+            mCompare = other.mCompare;
+        }
+        else
+        {
+            clear();
+        }
+        return *this;
+    }
+    ~ZEQKelRedBlackTree() override {}
+
+    void swap(ZEQKelRedBlackTree& other) { Swap(other); }
+
+    iterator begin() { return iterator(End() ? LeftMost() : nullptr); }
+    iterator end() { return iterator(End()); }
+    const_iterator begin() const { return const_iterator(End() ? LeftMost() : nullptr); }
+    const_iterator end() const { return const_iterator(End()); }
+
+    // Inserts a copy of value. Returns the position of the value with that key
+    // and whether this call inserted it; end() and false when no node could be
+    // obtained (the tree is then unchanged).
+    std::pair<iterator, bool> insert(const Value& value)
+    {
+        if (!End())
+            return std::pair<iterator, bool>(end(), false);
+        BaseNode* const nil = Nil();
+        const Key key = KeyOfValue()(value);
+        BaseNode* parent = End();
+        bool less = true;
+        for (BaseNode* node = Root(); node != nil;)
+        {
+            parent = node;
+            less = mCompare(key, KeyOf(node));
+            node = less ? node->mLeft : node->mRight;
+        }
+        if (Unique)
+        {
+            // The only candidate for an equal key is the in-order predecessor of
+            // the insertion point.
+            iterator before(parent);
+            if (!less || before != begin())
+            {
+                if (less)
+                    --before;
+                if (!mCompare(KeyOf(before.mNode), key))
+                    return std::pair<iterator, bool>(before, false);
+            }
+        }
+        Node* node = new Node(parent, red, value);
+        if (!node)
+            return std::pair<iterator, bool>(end(), false);
+        Link(node, parent, less ? 1 : 0);
+        return std::pair<iterator, bool>(iterator(node), true);
+    }
+
+    // Removes the value at `position`; returns the position that followed it.
+    iterator erase(iterator position)
+    {
+        iterator next(position);
+        ++next;
+        Remove(position.mNode);
+        return next;
+    }
+
+    // Removes every value with this key; returns how many there were.
+    unsigned int erase(const Key& key)
+    {
+        iterator position = lower_bound(key);
+        unsigned int removed = 0;
+        while (position != end() && !mCompare(key, KeyOf(position.mNode)))
+        {
+            position = erase(position);
+            ++removed;
+        }
+        return removed;
+    }
+
+    iterator find(const Key& key) { return iterator(FindNode(key)); }
+    const_iterator find(const Key& key) const { return const_iterator(FindNode(key)); }
+
+    // The first value whose key is not less than / greater than `key`.
+    iterator lower_bound(const Key& key) { return iterator(LowerBoundNode(key)); }
+    const_iterator lower_bound(const Key& key) const { return const_iterator(LowerBoundNode(key)); }
+    iterator upper_bound(const Key& key) { return iterator(UpperBoundNode(key)); }
+    const_iterator upper_bound(const Key& key) const { return const_iterator(UpperBoundNode(key)); }
+
+    unsigned int count(const Key& key) const
+    {
+        unsigned int found = 0;
+        for (const_iterator position = lower_bound(key), last = upper_bound(key); position != last;
+             ++position)
+            ++found;
+        return found;
+    }
+
+    // 1 when the structure is sound and an in-order walk meets the keys in
+    // order (strictly increasing for unique keys).
+    int IsValid() const
+    {
+        if (!IsValidStructure())
+            return 0;
+        if (size() < 2)
+            return 1;
+        const_iterator previous = begin();
+        for (const_iterator position = ++begin(); position != end(); ++position, ++previous)
+        {
+            const Key before = KeyOfValue()(*previous);
+            const Key after = KeyOfValue()(*position);
+            if (mCompare(after, before) || (Unique && !mCompare(before, after)))
+                return 0;
+        }
+        return 1;
+    }
+
+protected:
+    // A copy of the key stored in a value node.
+    static Key KeyOf(const BaseNode* node) { return KeyOfValue()(static_cast<const Node*>(node)->mValue); }
+
+    BaseNode* LowerBoundNode(const Key& key) const
+    {
+        if (!End())
+            return nullptr;
+        BaseNode* const nil = Nil();
+        BaseNode* bound = End();
+        for (BaseNode* node = Root(); node != nil;)
+        {
+            if (!mCompare(KeyOf(node), key))
+            {
+                bound = node;
+                node = node->mLeft;
+            }
+            else
+            {
+                node = node->mRight;
+            }
+        }
+        return bound;
+    }
+
+    BaseNode* UpperBoundNode(const Key& key) const
+    {
+        if (!End())
+            return nullptr;
+        BaseNode* const nil = Nil();
+        BaseNode* bound = End();
+        for (BaseNode* node = Root(); node != nil;)
+        {
+            if (mCompare(key, KeyOf(node)))
+            {
+                bound = node;
+                node = node->mLeft;
+            }
+            else
+            {
+                node = node->mRight;
+            }
+        }
+        return bound;
+    }
+
+    BaseNode* FindNode(const Key& key) const
+    {
+        BaseNode* bound = LowerBoundNode(key);
+        if (bound == End() || mCompare(key, KeyOf(bound)))
+            return End();
+        return bound;
+    }
+
+    Compare mCompare;
+};
+
+// A set of unique keys.
+template <typename Key, typename Compare = ZEQKelLess<Key>>
+class ZEQKelSet : public ZEQKelRedBlackTree<Key, Key, ZEQKelIdentity<Key>, Compare, 1>
+{
+public:
+    ~ZEQKelSet() override {}
+};
+
+// A map from unique keys to values, over pairs whose key cannot be changed.
+template <typename Key, typename T, typename Compare = ZEQKelLess<Key>>
+class ZEQKelMap : public ZEQKelRedBlackTree<Key, std::pair<const Key, T>,
+                                            detail::ZEQKelSelectFirst<std::pair<const Key, T>>, Compare, 1>
+{
+public:
+    using value_type = std::pair<const Key, T>;
+    ~ZEQKelMap() override {}
+};
 
 #endif

@@ -76,5 +76,104 @@ ZEQKEL_EXPORT void ZEQKelDebugBreak(const char* name);
 ZEQKEL_EXPORT void AbortProcCAA(const char* text);
 
 // ---- method tracing -------------------------------------------------------
+//
+// A traced method keeps one static ZEQKelMethodName and opens a ZEQKelTrace on
+// it as its first local object:
+//
+//     void Solver::Step()
+//     {
+//         static ZEQKelMethodName method(ClassName(), "Step", cThisFile);
+//         ZEQKelTrace trace(method);
+//         ...
+//     }
+//
+// For a file selected by "ZEQKelTrace" the first 1000 calls of each method
+// print an entry and an exit line, indented by the nesting depth. With
+// "ZEQKelPrintTiming" set every method also collects its own thread CPU time
+// (without the time of the traced methods it calls) and prints one summary
+// line when its record is destroyed at program end. Nothing here allocates.
+
+// The record of one traced method: a static of the method, alive until
+// program end.
+class ZEQKEL_EXPORT ZEQKelMethodName
+{
+public:
+    // The names are not copied: they must outlive the record (literals).
+    ZEQKelMethodName(const char* className, const char* methodName, const ZEQKelSourceFile& file);
+    // Prints the timing summary line when timing is on and time was collected.
+    ~ZEQKelMethodName();
+    ZEQKelMethodName(const ZEQKelMethodName&) = delete;
+    ZEQKelMethodName& operator=(const ZEQKelMethodName&) = delete;
+
+    // "Class::Method" (each part cut to 60 characters), the method name alone
+    // for a null class name. Composed in one buffer shared by all records: the
+    // text is valid until the next composition.
+    const char* Name() const;
+    const char* MethodName() const { return mMethodName; }
+    const char* FileName() const;
+
+    // Calls so far, reported or not.
+    int Count() const { return mCount; }
+    // Own CPU time over all calls, in units of 100 microseconds (timing on only).
+    int Time() const { return mTime; }
+
+private:
+    friend class ZEQKelTrace;
+
+    unsigned int mTracesLeft; // calls that will still print their lines
+    const char* mClassName;
+    const char* mMethodName;
+    const ZEQKelSourceFile* mFile;
+    int mTime;
+    int mCount;
+};
+
+// One open call of a traced method; a local object for the duration of the
+// call. The open traces form a process-wide stack: traces must close in the
+// reverse order of opening, as scoped locals do.
+class ZEQKEL_EXPORT ZEQKelTrace
+{
+public:
+    explicit ZEQKelTrace(ZEQKelMethodName& method);
+    ~ZEQKelTrace();
+    ZEQKelTrace(const ZEQKelTrace&) = delete;
+    ZEQKelTrace& operator=(const ZEQKelTrace&) = delete;
+
+    const char* Name() const { return mMethod->Name(); }
+    // The trace that was innermost when this one opened (the caller's), or null.
+    const ZEQKelTrace* Parent() const { return mParent; }
+    // Prints this trace's name and those of its callers, innermost first.
+    void ShowCallStack() const;
+
+private:
+    ZEQKelMethodName* mMethod;
+    const ZEQKelTrace* mParent;
+    long mStartTicks;       // millisecond clock at entry, when the entry line was printed
+    int mStartTime;         // thread CPU time at entry, 100-microsecond units
+    mutable int mChildTime; // CPU time of traced callees, added by them as they close
+    bool mEntryPrinted;     // the exit line is owed (the clock may read 0 at entry)
+};
+
+// Reports status codes that are not zero, naming the traced method in which
+// they arose:
+//     ZEQKelPrintIfNotZero status(trace);
+//     status = OpenModel(...);   // prints "ZEQ-D-Kel HRESULT = ..." when not 0
+class ZEQKEL_EXPORT ZEQKelPrintIfNotZero
+{
+public:
+    explicit ZEQKelPrintIfNotZero(const ZEQKelTrace& trace) : mTrace(&trace), mValue(0) {}
+    ZEQKelPrintIfNotZero(const ZEQKelPrintIfNotZero&) = default;
+    // Not rebound by assignment: assign a value (`status = long(other)`).
+    ZEQKelPrintIfNotZero& operator=(const ZEQKelPrintIfNotZero&) = delete;
+
+    // Stores the value; when it is not 0 prints it and offers the "HRESULT"
+    // break. Returns the value.
+    long operator=(long value);
+    operator long() const { return mValue; }
+
+private:
+    const ZEQKelTrace* mTrace;
+    long mValue;
+};
 
 #endif

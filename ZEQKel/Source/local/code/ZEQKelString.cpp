@@ -12,6 +12,619 @@ static const ZEQKelSourceFile cThisFile("ZEQKel/Source/local/code/ZEQKelString.c
 
 // ---- string and constant string -------------------------------------------
 // (section: string)
+//
+// Design. A string is two pointers: its characters and a header of two 32-bit
+// words (count, stored length). A shared block is one allocation of
+// length + 9 bytes: the header, the characters and a NUL, so the characters
+// sit right behind the header. Copies only raise the count; every change of
+// content builds a new block (or, for a lone holder, reuses its own) and lets
+// go of the old header. Constant views keep their header inside the
+// ZEQKelConstString and start at count 2, which keeps them away from both
+// writing (count 1) and freeing (count 0).
+//
+// The static functions carry the work on plain character arrays; the members
+// are thin layers over them. Character classes are fixed to the C locale's
+// ASCII rules here rather than taken from the current locale, so a caller's
+// setlocale cannot change how strings compare or which blanks are removed.
+
+ZEQKEL_REGISTER_CLASS(ZEQKelString, ZEQKelRoot)
+ZEQKEL_REGISTER_CLASS(ZEQKelConstString, ZEQKelString)
+
+namespace
+{
+
+// Bytes in front of the characters (count and length) and behind them (NUL).
+constexpr std::size_t kHeaderBytes = 2 * sizeof(unsigned int);
+constexpr std::size_t kBlockExtra = kHeaderBytes + 1;
+static_assert(kBlockExtra == 9, "a block is its length plus 9 bytes");
+
+// The text behind the empty constant string; read-only, never written.
+const char kEmptyText[1] = {'\0'};
+
+char* CharsOf(unsigned int* header) noexcept
+{
+    return reinterpret_cast<char*>(header + 2);
+}
+
+// A zero-filled block for `length` characters, count 1, or null when the
+// block does not fit the 32-bit size or cannot be had.
+unsigned int* NewBlock(std::size_t length) noexcept
+{
+    unsigned int bytes = 0;
+    if (!detail::ByteCount(length, 1, kBlockExtra, bytes))
+        return nullptr;
+    unsigned int* header = static_cast<unsigned int*>(ZEQKelMalloc_F(bytes, 0, nullptr));
+    if (!header)
+        return nullptr;
+    header[0] = 1;
+    header[1] = static_cast<unsigned int>(length);
+    return header;
+}
+
+// The C locale's white space: space, tab, line feed, vertical tab, form feed,
+// carriage return. Bytes above 0x7F are not white space.
+inline bool IsBlank(char c) noexcept
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+inline unsigned char LowerAscii(char c) noexcept
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+}
+
+inline unsigned int IndexOrNotFound(const char* found, const char* base) noexcept
+{
+    return found ? static_cast<unsigned int>(found - base) : ZEQKelString::npos;
+}
+
+inline int Sign(int r) noexcept
+{
+    return (r > 0) - (r < 0);
+}
+
+ZEQKelConstString& EmptyConstant() noexcept
+{
+    static ZEQKelConstString empty(kEmptyText);
+    return empty;
+}
+
+// ---- hash ----
+// The code xors a group of four characters into h and then shifts h left 32
+// times, xoring the polynomial in whenever a set bit leaves the top. Those 32
+// steps are linear over GF(2) in h, so they equal the xor of the steps applied
+// to each byte of h on its own: four table lookups per group.
+constexpr unsigned int kHashPolynomial = 0x140A0405u;
+
+constexpr unsigned int ShiftThirtyTwoTimes(unsigned int h) noexcept
+{
+    for (int step = 0; step < 32; ++step)
+        h = (h & 0x80000000u) ? (h << 1) ^ kHashPolynomial : (h << 1);
+    return h;
+}
+
+struct HashTables
+{
+    unsigned int byte[4][256]; // byte[k][b]: the 32 steps applied to b << (8 * k)
+};
+
+constexpr HashTables MakeHashTables() noexcept
+{
+    HashTables t{};
+    for (int k = 0; k < 4; ++k)
+        for (unsigned int b = 0; b < 256; ++b)
+            t.byte[k][b] = ShiftThirtyTwoTimes(b << (8 * k));
+    return t;
+}
+
+constexpr HashTables kHashTables = MakeHashTables();
+
+inline unsigned int HashGroup(unsigned int h, unsigned int w) noexcept
+{
+    h ^= w;
+    return kHashTables.byte[3][h >> 24] ^ kHashTables.byte[2][(h >> 16) & 0xFFu] ^
+           kHashTables.byte[1][(h >> 8) & 0xFFu] ^ kHashTables.byte[0][h & 0xFFu];
+}
+
+} // namespace
+
+// ---- construction ----
+
+unsigned int* ZEQKelString::EmptyHeader() noexcept
+{
+    static unsigned int* const header = &EmptyConstant().mCount;
+    return header;
+}
+
+void ZEQKelString::Adopt(unsigned int* header) noexcept
+{
+    if (header)
+    {
+        mHeader = header;
+        mChars = CharsOf(header);
+        return;
+    }
+    mHeader = EmptyHeader();
+    mChars = const_cast<char*>(kEmptyText);
+    ++mHeader[0];
+}
+
+ZEQKelString::ZEQKelString() noexcept
+    : mChars(const_cast<char*>(kEmptyText)), mHeader(EmptyHeader())
+{
+    ++mHeader[0];
+}
+
+ZEQKelString::ZEQKelString(const char* text)
+{
+    if (!text)
+    {
+        Adopt(nullptr);
+        return;
+    }
+    const std::size_t length = std::strlen(text);
+    unsigned int* header = NewBlock(length);
+    if (header)
+        std::memcpy(CharsOf(header), text, length);
+    Adopt(header);
+}
+
+ZEQKelString::ZEQKelString(const char* text, unsigned int n)
+{
+    if (!text)
+    {
+        Adopt(nullptr);
+        return;
+    }
+    unsigned int* header = NewBlock(n);
+    if (header) // the block is zero-filled: the rest up to n and the NUL are there
+        std::memcpy(CharsOf(header), text, strnlen(text, n));
+    Adopt(header);
+}
+
+ZEQKelString::ZEQKelString(char c, unsigned int n)
+{
+    unsigned int* header = NewBlock(n);
+    if (header)
+        std::memset(CharsOf(header), c, n);
+    Adopt(header);
+}
+
+ZEQKelString::~ZEQKelString()
+{
+    Release();
+    mChars = nullptr;
+    mHeader = nullptr;
+}
+
+void ZEQKelString::Release() noexcept
+{
+    if (--mHeader[0] == 0)
+    {
+        void* block = mHeader;
+        ZEQKelFree_F(&block, 0, nullptr);
+    }
+}
+
+// ---- assignment and concatenation ----
+
+ZEQKelString& ZEQKelString::operator=(const ZEQKelString& other) noexcept
+{
+    // Taking the new reference before dropping the old makes self-assignment
+    // harmless.
+    ++other.mHeader[0];
+    Release();
+    mChars = other.mChars;
+    mHeader = other.mHeader;
+    return *this;
+}
+
+ZEQKelString& ZEQKelString::operator=(const char* text)
+{
+    if (!text)
+    {
+        ZEQKelString empty;
+        swap(empty);
+        return *this;
+    }
+    const std::size_t length = std::strlen(text);
+    if (mHeader[0] == 1 && length <= mHeader[1])
+    {
+        // memmove: the text may be a part of this very string.
+        std::memmove(mChars, text, length + 1);
+        mHeader[1] = static_cast<unsigned int>(length);
+        return *this;
+    }
+    unsigned int* header = NewBlock(length);
+    if (header)
+        std::memcpy(CharsOf(header), text, length);
+    Release(); // only now: text may lie in this string's old block
+    Adopt(header);
+    return *this;
+}
+
+bool ZEQKelString::Append(const char* chars, unsigned int len)
+{
+    const unsigned int own = mHeader[1];
+    unsigned int* header = NewBlock(static_cast<std::size_t>(own) + len);
+    if (!header)
+        return false;
+    char* target = CharsOf(header);
+    // The first part as the constructor from text and count makes it, then
+    // the appended text; the terminator is written here rather than taken
+    // from the source, whose stored length may lie beyond a changed NUL.
+    std::memcpy(target, mChars, strnlen(mChars, own));
+    std::memcpy(target + own, chars, len);
+    target[own + len] = '\0';
+    Release(); // only now: chars may be this string's own
+    mHeader = header;
+    mChars = target;
+    return true;
+}
+
+ZEQKelString& ZEQKelString::operator+=(const ZEQKelString& other)
+{
+    Append(other.mChars, other.mHeader[1]);
+    return *this;
+}
+
+ZEQKelString& ZEQKelString::operator+=(const char* text)
+{
+    const ZEQKelConstString view(text);
+    return *this += view;
+}
+
+const ZEQKelString operator+(const ZEQKelString& a, const ZEQKelString& b)
+{
+    ZEQKelString sum(a);
+    if (!sum.Append(b.mChars, b.mHeader[1]))
+        return ZEQKelString();
+    return sum;
+}
+
+const ZEQKelString operator+(const char* a, const ZEQKelString& b)
+{
+    return ZEQKelConstString(a) + b;
+}
+
+const ZEQKelString operator+(const ZEQKelString& a, const char* b)
+{
+    return a + ZEQKelConstString(b);
+}
+
+// ---- access and copy on write ----
+
+bool ZEQKelString::MakeOwner()
+{
+    if (mHeader[0] == 1)
+        return true;
+    ZEQKelString copy(mChars, mHeader[1]);
+    if (copy.mHeader[0] != 1) // the empty string stands in for a failed copy
+        return false;
+    swap(copy);
+    return true;
+}
+
+char& ZEQKelString::operator[](unsigned int i)
+{
+    if (MakeOwner())
+        return mChars[i];
+    // No private copy: hand out a stand-in so that the shared characters are
+    // never written. It reads as the character; writes to it are lost.
+    thread_local char standIn;
+    standIn = mChars[i];
+    return standIn;
+}
+
+char* ZEQKelString::data()
+{
+    return MakeOwner() ? mChars : nullptr;
+}
+
+int ZEQKelString::HashValue() const
+{
+    return HashValue(mChars);
+}
+
+// ---- comparison ----
+
+int ZEQKelString::compare(const ZEQKelString& s) const
+{
+    if (mChars == s.mChars)
+        return 0;
+    return Sign(std::strcmp(mChars, s.mChars));
+}
+
+int ZEQKelString::compare(const char* s) const
+{
+    return Sign(std::strcmp(mChars, s));
+}
+
+int ZEQKelString::compare(unsigned int pos, unsigned int n, const ZEQKelString& s) const
+{
+    return std::strncmp(mChars + pos, s.mChars, n);
+}
+
+int ZEQKelString::compare(unsigned int pos, unsigned int n, const char* s) const
+{
+    return std::strncmp(mChars + pos, s, n);
+}
+
+int ZEQKelString::icompare(const ZEQKelString& s) const
+{
+    return icompare(mChars, s.mChars, npos);
+}
+
+int ZEQKelString::icompare(const char* s) const
+{
+    return icompare(mChars, s, npos);
+}
+
+int ZEQKelString::icompare(unsigned int pos, unsigned int n, const ZEQKelString& s) const
+{
+    return icompare(mChars + pos, s.mChars, n);
+}
+
+int ZEQKelString::icompare(unsigned int pos, unsigned int n, const char* s) const
+{
+    return icompare(mChars + pos, s, n);
+}
+
+// ---- searching ----
+
+unsigned int ZEQKelString::find(char c) const
+{
+    return IndexOrNotFound(std::strchr(mChars, c), mChars);
+}
+
+unsigned int ZEQKelString::rfind(char c) const
+{
+    return IndexOrNotFound(std::strrchr(mChars, c), mChars);
+}
+
+unsigned int ZEQKelString::find(const char* s, unsigned int start) const
+{
+    return IndexOrNotFound(std::strstr(mChars + start, s), mChars);
+}
+
+unsigned int ZEQKelString::find(const ZEQKelString& s, unsigned int start) const
+{
+    return find(s.mChars, start);
+}
+
+unsigned int ZEQKelString::find_first_of(const char* set) const
+{
+    return IndexOrNotFound(std::strpbrk(mChars, set), mChars);
+}
+
+unsigned int ZEQKelString::find_first_not_of(const char* set) const
+{
+    return find_first_not_of(mChars, set);
+}
+
+unsigned int ZEQKelString::find_last_of(const char* set) const
+{
+    return find_last_of(mChars, set, mHeader[1]);
+}
+
+unsigned int ZEQKelString::find_last_not_of(const char* set) const
+{
+    return find_last_not_of(mChars, set, mHeader[1]);
+}
+
+// ---- changing ----
+
+ZEQKelString& ZEQKelString::erase(unsigned int pos)
+{
+    if (pos == npos)
+        return *this;
+    if (mHeader[0] != 1)
+    {
+        // A private copy of the part that stays is all that is needed.
+        ZEQKelString head(mChars, pos);
+        if (head.mHeader[0] == 1 || pos == 0) // erase(0) may keep the empty string
+            swap(head);
+        return *this;
+    }
+    mChars[pos] = '\0';
+    mHeader[1] = pos;
+    return *this;
+}
+
+ZEQKelString& ZEQKelString::UpCase()
+{
+    if (MakeOwner())
+        UpCase(mChars);
+    return *this;
+}
+
+ZEQKelString& ZEQKelString::LowerCase()
+{
+    if (MakeOwner())
+        LowerCase(mChars);
+    return *this;
+}
+
+ZEQKelString& ZEQKelString::RemoveBlanks(int mode)
+{
+    if (MakeOwner())
+    {
+        RemoveBlanks(mChars, mode);
+        mHeader[1] = static_cast<unsigned int>(std::strlen(mChars));
+    }
+    return *this;
+}
+
+// ---- static functions ----
+
+char* ZEQKelString::find(char* s, const char* pattern)
+{
+    return std::strstr(s, pattern);
+}
+
+char* ZEQKelString::find_first_of(char* s, const char* set)
+{
+    return std::strpbrk(s, set);
+}
+
+unsigned int ZEQKelString::find_first_not_of(const char* s, const char* set)
+{
+    const std::size_t n = std::strspn(s, set);
+    return s[n] != '\0' ? static_cast<unsigned int>(n) : npos;
+}
+
+unsigned int ZEQKelString::find_last_of(const char* s, const char* set, unsigned int len)
+{
+    if (len == npos)
+        len = static_cast<unsigned int>(std::strlen(s));
+    for (unsigned int i = len; i-- > 0;)
+        if (std::strchr(set, s[i]))
+            return i;
+    return npos;
+}
+
+unsigned int ZEQKelString::find_last_not_of(const char* s, const char* set, unsigned int len)
+{
+    if (len == npos)
+        len = static_cast<unsigned int>(std::strlen(s));
+    for (unsigned int i = len; i-- > 0;)
+        if (!std::strchr(set, s[i]))
+            return i;
+    return npos;
+}
+
+int ZEQKelString::icompare(const char* a, const char* b, unsigned int n)
+{
+    const bool whole = n > 0x7FFFFFFFu;
+    for (std::size_t i = 0; whole || i < n; ++i)
+    {
+        const int ca = LowerAscii(a[i]);
+        const int cb = LowerAscii(b[i]);
+        if (ca != cb)
+            return ca - cb;
+        if (ca == 0)
+            break;
+    }
+    return 0;
+}
+
+void ZEQKelString::UpCase(char* s)
+{
+    for (; *s; ++s)
+        if (*s >= 'a' && *s <= 'z')
+            *s = static_cast<char>(*s - ('a' - 'A'));
+}
+
+void ZEQKelString::LowerCase(char* s)
+{
+    for (; *s; ++s)
+        *s = static_cast<char>(LowerAscii(*s));
+}
+
+int ZEQKelString::HashValue(const char* s)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
+    std::size_t remaining = std::strlen(s);
+    unsigned int h = 0xFFFFFFFFu;
+    for (; remaining >= 4; remaining -= 4, p += 4)
+        h = HashGroup(h, (static_cast<unsigned int>(p[0]) << 24) | (static_cast<unsigned int>(p[1]) << 16) |
+                             (static_cast<unsigned int>(p[2]) << 8) | p[3]);
+    if (remaining > 0)
+    {
+        // A short last group keeps its bytes at the bottom of the word.
+        unsigned int w = 0;
+        for (; remaining > 0; --remaining, ++p)
+            w = (w << 8) | *p;
+        h = HashGroup(h, w);
+    }
+    return static_cast<int>(h);
+}
+
+void ZEQKelString::RemoveBlanks(char* s, int mode)
+{
+    const bool keepOne = (mode & 8) != 0;
+    char* read = s;
+    char* write = s;
+    char* end = s + std::strlen(s);
+
+    if (mode & 4) // trailing; with keep-one the first trailing blank stays as it is
+    {
+        while (end > s && IsBlank(end[-1]))
+            --end;
+        if (keepOne && IsBlank(*end))
+            ++end;
+        *end = '\0';
+    }
+    if (mode & 1) // leading; with keep-one the last leading blank stays as it is
+    {
+        char* const start = read;
+        while (IsBlank(*read))
+            ++read;
+        if (keepOne && read != start)
+            --read;
+    }
+    if (mode & 2) // inside: runs before the last non-blank character
+    {
+        while (end > read && IsBlank(end[-1]))
+            --end;
+        if (end <= read)
+        {
+            const bool keepSpace = keepOne && s[0] == ' ';
+            s[0] = keepSpace ? ' ' : '\0';
+            if (keepSpace)
+                s[1] = '\0';
+            return;
+        }
+        while (read < end)
+        {
+            if (!IsBlank(*read))
+            {
+                *write++ = *read++;
+                continue;
+            }
+            while (read < end && IsBlank(*read))
+                ++read;
+            if (keepOne)
+                *write++ = ' ';
+        }
+    }
+    if (write != read)
+        std::memmove(write, read, std::strlen(read) + 1);
+}
+
+const char* ZEQKelString::StrTok(char* s, const char* delim)
+{
+    return std::strtok(s, delim);
+}
+
+// ---- constant string ----
+
+ZEQKelConstString::ZEQKelConstString(const char* text) noexcept
+    : ZEQKelString(text ? text : kEmptyText, &mCount, ConstViewTag{}), mCount(2),
+      mLength(text ? static_cast<unsigned int>(std::strlen(text)) : 0)
+{
+}
+
+ZEQKelConstString::ZEQKelConstString(const ZEQKelConstString& other) noexcept
+    : ZEQKelString(other), mCount(other.mCount), mLength(other.mLength)
+{
+}
+
+ZEQKelConstString& ZEQKelConstString::operator=(const ZEQKelConstString& other) noexcept
+{
+    ZEQKelString::operator=(other);
+    mCount = other.mCount;
+    mLength = other.mLength;
+    return *this;
+}
+
+ZEQKelConstString::~ZEQKelConstString() {}
+
+const ZEQKelString& ZEQKelConstString::EmptyString()
+{
+    return EmptyConstant();
+}
 
 // ---- end of string and constant string ------------------------------------
 

@@ -1,9 +1,24 @@
+// Diagnostics for the library's callers: source-file objects, assertion
+// reports, debugger breaks, method tracing and timing.
+//
+// All state is process-wide and unsynchronised (callers diagnose one thread at
+// a time). The settings are read from the environment once, by the first
+// source-file object built in the process, and only read afterwards.
+//
+// Tracing keeps a stack of the open ZEQKelTrace objects by linking each to its
+// parent (no storage of its own), composes names in one shared buffer and
+// prints with printf: nothing in it allocates. Its two clocks sit behind a
+// pair of function pointers (ZEQKelTraceInternal.h) so that the suite can drive
+// them with chosen values.
 #include "ZEQKelTrace.h"
+
+#include "ZEQKelTraceInternal.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -229,3 +244,178 @@ void ZEQKelDebugBreak(const char* name)
 void AbortProcCAA(const char*) {}
 
 // ---- method tracing -------------------------------------------------------
+
+namespace
+{
+
+// Real elapsed time in milliseconds. A monotonic clock: the C library's clock()
+// counts processor time on this platform, not real time.
+long SystemMilliseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long>(now.tv_sec) * 1000L + static_cast<long>(now.tv_nsec / 1000000L);
+}
+
+// The calling thread's kernel plus user time, in units of 100 microseconds:
+// nanoseconds to 100-nanosecond units, then divided by 1000, then kept in the
+// low 32 bits as an int (differences of such readings stay correct across a
+// wrap, see CpuTimeSince).
+int SystemThreadCpuTime()
+{
+    timespec now{};
+    if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+        return 0;
+    const unsigned long long hundredNanoseconds =
+        static_cast<unsigned long long>(now.tv_sec) * 10000000ULL +
+        static_cast<unsigned long long>(now.tv_nsec) / 100ULL;
+    return static_cast<int>(static_cast<unsigned int>(hundredNanoseconds / 1000ULL));
+}
+
+detail::TraceClocks gClocks = {SystemMilliseconds, SystemThreadCpuTime};
+
+// The stack of open traces: the innermost and the count.
+const ZEQKelTrace* gTraceTop = nullptr;
+int gTraceDepth = 0;
+
+// Composed names; valid until the next composition (any record).
+char gNameBuffer[128];
+
+// CPU time since `start`, in the 32-bit units, computed without signed overflow.
+int CpuTimeSince(int start)
+{
+    const unsigned int now = static_cast<unsigned int>(gClocks.threadCpuTime());
+    return static_cast<int>(now - static_cast<unsigned int>(start));
+}
+
+const double cCpuUnitsPerSecond = 10000.0;
+
+} // namespace
+
+namespace detail
+{
+
+TraceClocks SystemTraceClocks()
+{
+    return TraceClocks{SystemMilliseconds, SystemThreadCpuTime};
+}
+
+TraceClocks SetTraceClocks(TraceClocks clocks)
+{
+    const TraceClocks previous = gClocks;
+    gClocks.milliseconds = clocks.milliseconds ? clocks.milliseconds : SystemMilliseconds;
+    gClocks.threadCpuTime = clocks.threadCpuTime ? clocks.threadCpuTime : SystemThreadCpuTime;
+    return previous;
+}
+
+int SetPrintTiming(int on)
+{
+    const int previous = gSettings.printTiming;
+    gSettings.printTiming = on ? 1 : 0;
+    return previous;
+}
+
+const char* TraceFilter()
+{
+    return gSettings.traceFilter;
+}
+
+const ZEQKelTrace* CurrentTrace()
+{
+    return gTraceTop;
+}
+
+int CurrentTraceDepth()
+{
+    return gTraceDepth;
+}
+
+} // namespace detail
+
+ZEQKelMethodName::ZEQKelMethodName(const char* className, const char* methodName,
+                                   const ZEQKelSourceFile& file)
+    : mTracesLeft(file.ShouldTrace()), mClassName(className), mMethodName(methodName), mFile(&file),
+      mTime(0), mCount(0)
+{
+}
+
+ZEQKelMethodName::~ZEQKelMethodName()
+{
+    if (gSettings.printTiming && mTime != 0)
+        std::printf("%s%s : %.3f [s] (%dx called)\n", cDiagnosticPrefix, Name(),
+                    mTime / cCpuUnitsPerSecond, mCount);
+}
+
+const char* ZEQKelMethodName::Name() const
+{
+    if (!mClassName)
+        return mMethodName ? mMethodName : "";
+    std::snprintf(gNameBuffer, sizeof gNameBuffer, "%.60s::%.60s", mClassName,
+                  mMethodName ? mMethodName : "");
+    return gNameBuffer;
+}
+
+const char* ZEQKelMethodName::FileName() const
+{
+    return mFile ? mFile->Name() : "";
+}
+
+ZEQKelTrace::ZEQKelTrace(ZEQKelMethodName& method)
+    : mMethod(&method), mParent(gTraceTop), mStartTicks(0), mStartTime(gClocks.threadCpuTime()),
+      mChildTime(0), mEntryPrinted(false)
+{
+    gTraceTop = this;
+    ++gTraceDepth;
+    ++method.mCount;
+    if (method.mTracesLeft == 0)
+        return;
+    --method.mTracesLeft;
+    const char* name = method.Name();
+    std::printf("%s+%*s%s\n", cDiagnosticPrefix, gTraceDepth, "", name);
+    ZEQKelDebugBreak(name);
+    mEntryPrinted = true;
+    mStartTicks = gClocks.milliseconds();
+}
+
+ZEQKelTrace::~ZEQKelTrace()
+{
+    const int spent = CpuTimeSince(mStartTime); // callees included
+    if (gSettings.printTiming)
+    {
+        if (mParent)
+            mParent->mChildTime += spent;
+        mMethod->mTime += spent - mChildTime;
+    }
+    if (mEntryPrinted)
+    {
+        const long elapsed = gClocks.milliseconds() - mStartTicks;
+        std::printf("%s-%*s%s (elapsed %.3f [s], user %.3f [s])\n", cDiagnosticPrefix, gTraceDepth, "",
+                    Name(), elapsed * 0.001, spent / cCpuUnitsPerSecond);
+    }
+    --gTraceDepth;
+    gTraceTop = mParent;
+    mParent = nullptr;
+}
+
+void ZEQKelTrace::ShowCallStack() const
+{
+    std::printf("\nCallStack:\n");
+    for (const ZEQKelTrace* trace = this; trace; trace = trace->mParent)
+        std::printf("  %s\n", trace->Name());
+    std::printf("\n");
+}
+
+long ZEQKelPrintIfNotZero::operator=(long value)
+{
+    mValue = value;
+    if (value != 0)
+    {
+        // The decimal form is the whole long; the hexadecimal one the 32-bit
+        // pattern of a status code, so negative codes show their two's complement.
+        std::printf("%s%s = %ld (%08X) in %s\n", cDiagnosticPrefix, "HRESULT", value,
+                    static_cast<unsigned int>(static_cast<unsigned long>(value) & 0xFFFFFFFFUL),
+                    mTrace ? mTrace->Name() : "");
+        ZEQKelDebugBreak("HRESULT");
+    }
+    return mValue;
+}

@@ -1,5 +1,378 @@
+// The variant value.
+//
+// One union holds the value of every kind; the tag says which member is
+// live. The integer and real kinds are numbered in the order of their
+// widening chain (bool 1 ... double 6), so "the variant's kind accepts a
+// value of kind k" is `k <= mType <= eKindDouble` and "converts into kind t"
+// is `eKindBool <= mType <= t`; two small templates carry these rules, and
+// the complex, text and date kinds, whose rules are shorter, are written out.
+//
+// A text is the variant's own NUL-terminated copy from the tracked allocation
+// pair. Every Init gives it back and clears the whole union, so no stale
+// bytes of an earlier kind remain; a copy that cannot be taken leaves a
+// string kind without text (a null pointer).
 #include "ZEQKelVariant.h"
 
+#include "ZEQKelFunctions.h"
+#include "ZEQKelInternal.h"
 #include "ZEQKelTrace.h"
 
+#include <cstring>
+#include <ctime>
+
 static const ZEQKelSourceFile cThisFile("ZEQKel/Source/local/code/ZEQKelVariant.cpp");
+
+ZEQKEL_REGISTER_CLASS(ZEQKelVariant, ZEQKelRoot)
+
+namespace
+{
+
+// Characters are signed 8-bit values, whatever the platform's plain char.
+inline signed char SignedChar(char c)
+{
+    return static_cast<signed char>(c);
+}
+
+// Room for the C library's asctime text ("Thu Jan  1 00:00:00 1970\n").
+constexpr std::size_t cDateTextSize = 32;
+
+} // namespace
+
+// ---- construction -----------------------------------------------------------
+
+ZEQKelVariant::ZEQKelVariant() : mType(eKindNone)
+{
+    Init(eKindNone);
+}
+
+ZEQKelVariant::ZEQKelVariant(const bool& b) : ZEQKelVariant()
+{
+    *this = b;
+}
+
+ZEQKelVariant::ZEQKelVariant(char c) : ZEQKelVariant()
+{
+    *this = c;
+}
+
+ZEQKelVariant::ZEQKelVariant(short s) : ZEQKelVariant()
+{
+    *this = s;
+}
+
+ZEQKelVariant::ZEQKelVariant(int i) : ZEQKelVariant()
+{
+    *this = static_cast<long>(i);
+}
+
+ZEQKelVariant::ZEQKelVariant(long l) : ZEQKelVariant()
+{
+    *this = l;
+}
+
+ZEQKelVariant::ZEQKelVariant(float f) : ZEQKelVariant()
+{
+    *this = f;
+}
+
+ZEQKelVariant::ZEQKelVariant(double d) : ZEQKelVariant()
+{
+    *this = d;
+}
+
+ZEQKelVariant::ZEQKelVariant(const ZEQKelComplexFloat& z) : ZEQKelVariant()
+{
+    *this = z;
+}
+
+ZEQKelVariant::ZEQKelVariant(float re, float im) : ZEQKelVariant(ZEQKelComplexFloat{re, im}) {}
+
+ZEQKelVariant::ZEQKelVariant(const ZEQKelComplexDouble& z) : ZEQKelVariant()
+{
+    *this = z;
+}
+
+ZEQKelVariant::ZEQKelVariant(double re, double im) : ZEQKelVariant(ZEQKelComplexDouble{re, im}) {}
+
+ZEQKelVariant::ZEQKelVariant(const ZEQKelString& s) : ZEQKelVariant()
+{
+    *this = s;
+}
+
+ZEQKelVariant::ZEQKelVariant(const ZEQKelDate& d) : ZEQKelVariant()
+{
+    *this = d;
+}
+
+ZEQKelVariant::ZEQKelVariant(const ZEQKelVariant& other) : ZEQKelVariant()
+{
+    Init(other);
+}
+
+ZEQKelVariant::~ZEQKelVariant()
+{
+    Init(eKindNone);
+}
+
+// ---- kind management --------------------------------------------------------
+
+void ZEQKelVariant::Init(eTypeInfo kind)
+{
+    if (mType == eKindString)
+    {
+        void* text = mData.mText;
+        ZEQKelFree_F(&text, 0, nullptr);
+    }
+    std::memset(static_cast<void*>(&mData), 0, sizeof mData);
+    mType = kind;
+}
+
+void ZEQKelVariant::Init(const ZEQKelVariant& other)
+{
+    if (&other == this)
+        return;
+    Init(other.mType);
+    if (mType == eKindString)
+    {
+        if (other.mData.mText != nullptr)
+            TakeText(other.mData.mText, std::strlen(other.mData.mText));
+    }
+    else if (mType != eKindNone)
+    {
+        mData = other.mData;
+    }
+}
+
+void ZEQKelVariant::TakeText(const char* chars, std::size_t length)
+{
+    mData.mText = nullptr;
+    unsigned int bytes = 0;
+    if (!detail::ByteCount(length, 1, 1, bytes))
+        return;
+    char* text = static_cast<char*>(ZEQKelMalloc_F(bytes, 0, nullptr));
+    if (text == nullptr)
+        return;
+    std::memcpy(text, chars, length);
+    text[length] = '\0';
+    mData.mText = text;
+}
+
+// ---- plain assignments ------------------------------------------------------
+
+// Stores a value of the chain kind `valueKind` when this variant's kind is
+// that kind or a wider one of the chain; an eKindNone variant takes the kind.
+template <typename T> void ZEQKelVariant::AssignInChain(eTypeInfo valueKind, T value)
+{
+    if (mType == eKindNone)
+        mType = valueKind;
+    if (mType < valueKind || mType > eKindDouble)
+        return;
+    switch (mType)
+    {
+    case eKindBool:
+        mData.mBool = static_cast<std::int32_t>(value);
+        break;
+    case eKindChar:
+        mData.mChar = static_cast<char>(value);
+        break;
+    case eKindShort:
+        mData.mShort = static_cast<short>(value);
+        break;
+    case eKindLong:
+        mData.mLong = static_cast<long>(value);
+        break;
+    case eKindFloat:
+        mData.mFloat = static_cast<float>(value);
+        break;
+    case eKindDouble:
+        mData.mDouble = static_cast<double>(value);
+        break;
+    default:
+        break;
+    }
+}
+
+ZEQKelVariant& ZEQKelVariant::operator=(bool b)
+{
+    AssignInChain(eKindBool, b ? 1 : 0);
+    return *this;
+}
+
+ZEQKelVariant& ZEQKelVariant::operator=(char c)
+{
+    AssignInChain(eKindChar, SignedChar(c));
+    return *this;
+}
+
+ZEQKelVariant& ZEQKelVariant::operator=(short s)
+{
+    AssignInChain(eKindShort, s);
+    return *this;
+}
+
+ZEQKelVariant& ZEQKelVariant::operator=(int i)
+{
+    return *this = static_cast<long>(i);
+}
+
+ZEQKelVariant& ZEQKelVariant::operator=(long l)
+{
+    AssignInChain(eKindLong, l);
+    return *this;
+}
+
+ZEQKelVariant& ZEQKelVariant::operator=(float f)
+{
+    AssignInChain(eKindFloat, f);
+    return *this;
+}
+
+ZEQKelVariant& ZEQKelVariant::operator=(double d)
+{
+    AssignInChain(eKindDouble, d);
+    return *this;
+}
+
+ZEQKelVariant& ZEQKelVariant::operator=(const ZEQKelComplexFloat& z)
+{
+    if (mType == eKindNone)
+        mType = eKindComplexFloat;
+    if (mType == eKindComplexFloat)
+        mData.mComplexFloat = z;
+    else if (mType == eKindComplexDouble)
+        mData.mComplexDouble = ZEQKelComplexDouble{z.re, z.im};
+    return *this;
+}
+
+ZEQKelVariant& ZEQKelVariant::operator=(const ZEQKelComplexDouble& z)
+{
+    if (mType == eKindNone)
+        mType = eKindComplexDouble;
+    if (mType == eKindComplexDouble)
+        mData.mComplexDouble = z;
+    return *this;
+}
+
+ZEQKelVariant& ZEQKelVariant::operator=(const ZEQKelString& s)
+{
+    if (mType == eKindNone)
+        mType = eKindString; // without text until the copy below
+    if (mType == eKindString)
+    {
+        void* old = mData.mText;
+        ZEQKelFree_F(&old, 0, nullptr);
+        TakeText(s.c_str(), s.length());
+    }
+    return *this;
+}
+
+ZEQKelVariant& ZEQKelVariant::operator=(const ZEQKelDate& d)
+{
+    if (mType == eKindNone)
+        mType = eKindDate;
+    if (mType == eKindDate)
+        mData.mDate = d;
+    return *this;
+}
+
+ZEQKelVariant& ZEQKelVariant::operator=(const ZEQKelVariant& other)
+{
+    Init(other);
+    return *this;
+}
+
+// ---- conversions ------------------------------------------------------------
+
+// The value as the chain kind `targetKind` when this variant's kind is that
+// kind or a narrower one of the chain; zero otherwise.
+template <typename T> T ZEQKelVariant::ConvertInChain(eTypeInfo targetKind) const
+{
+    if (mType < eKindBool || mType > targetKind)
+        return T(0);
+    switch (mType)
+    {
+    case eKindBool:
+        return static_cast<T>(mData.mBool);
+    case eKindChar:
+        return static_cast<T>(SignedChar(mData.mChar));
+    case eKindShort:
+        return static_cast<T>(mData.mShort);
+    case eKindLong:
+        return static_cast<T>(mData.mLong);
+    case eKindFloat:
+        return static_cast<T>(mData.mFloat);
+    case eKindDouble:
+        return static_cast<T>(mData.mDouble);
+    default:
+        return T(0);
+    }
+}
+
+ZEQKelVariant::operator bool() const
+{
+    return mType == eKindBool && mData.mBool != 0;
+}
+
+ZEQKelVariant::operator char() const
+{
+    return ConvertInChain<char>(eKindChar);
+}
+
+ZEQKelVariant::operator short() const
+{
+    return ConvertInChain<short>(eKindShort);
+}
+
+ZEQKelVariant::operator long() const
+{
+    return ConvertInChain<long>(eKindLong);
+}
+
+ZEQKelVariant::operator float() const
+{
+    return ConvertInChain<float>(eKindFloat);
+}
+
+ZEQKelVariant::operator double() const
+{
+    return ConvertInChain<double>(eKindDouble);
+}
+
+ZEQKelVariant::operator ZEQKelComplexFloat() const
+{
+    if (mType == eKindComplexFloat)
+        return mData.mComplexFloat;
+    return ZEQKelComplexFloat{0.0f, 0.0f};
+}
+
+ZEQKelVariant::operator ZEQKelComplexDouble() const
+{
+    if (mType == eKindComplexFloat)
+        return ZEQKelComplexDouble{mData.mComplexFloat.re, mData.mComplexFloat.im};
+    if (mType == eKindComplexDouble)
+        return mData.mComplexDouble;
+    return ZEQKelComplexDouble{0.0, 0.0};
+}
+
+ZEQKelVariant::operator ZEQKelString() const
+{
+    if (mType == eKindString && mData.mText != nullptr)
+        return ZEQKelString(mData.mText);
+    if (mType == eKindDate)
+    {
+        // The reentrant forms: the plain ones share one static buffer.
+        const std::time_t seconds = mData.mDate.time;
+        std::tm local;
+        char text[cDateTextSize];
+        if (localtime_r(&seconds, &local) != nullptr && asctime_r(&local, text) != nullptr)
+            return ZEQKelString(text);
+    }
+    return ZEQKelString();
+}
+
+ZEQKelVariant::operator ZEQKelDate() const
+{
+    if (mType == eKindDate)
+        return mData.mDate;
+    return ZEQKelDate{0};
+}

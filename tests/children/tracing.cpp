@@ -1,0 +1,125 @@
+// Child program for method tracing: run with "ZEQKelTrace" and
+// "ZEQKelPrintTiming" set by the test, which reads its standard output.
+//   tracing tree     a call tree: traced and untraced files, a call stack
+//   tracing names    records with a null, an empty and a 70-character class name
+//   tracing limit    one method called 1002 times
+//   tracing status   status codes 0, positive, negative, beyond 32 bits
+//   tracing spin     methods that use measurable CPU time, for the summaries
+#include "ZEQKel.h"
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <ctime>
+
+static const ZEQKelSourceFile cThisFile("/home/user/ZEQProduct/src/TraceDemo.cpp");
+// A second file of the product that the filter "TraceDemo" does not select.
+static const ZEQKelSourceFile cQuietFile("/home/user/ZEQProduct/src/Quiet.cpp");
+
+namespace
+{
+
+void Leaf()
+{
+    static ZEQKelMethodName method("Model", "Leaf", cThisFile);
+    ZEQKelTrace trace(method);
+    trace.ShowCallStack();
+}
+
+void Untraced()
+{
+    static ZEQKelMethodName method("Quiet", "Relay", cQuietFile);
+    ZEQKelTrace trace(method);
+    Leaf();
+}
+
+void Root()
+{
+    static ZEQKelMethodName method("Model", "Root", cThisFile);
+    ZEQKelTrace trace(method);
+    Untraced();
+    Leaf();
+}
+
+void Names()
+{
+    static const char longClass[] = "ClassNameOfSeventyCharacters_01234567890123456789012345678901234567890";
+    static_assert(sizeof longClass == 71, "a class name of 70 characters");
+    static ZEQKelMethodName nullClass(nullptr, "Plain", cThisFile);
+    static ZEQKelMethodName emptyClass(ClassName(), "Free", cThisFile);
+    static ZEQKelMethodName longName(longClass, "Run", cThisFile);
+    static ZEQKelMethodName nothing(nullptr, nullptr, cThisFile);
+    // One name per call: composed names share one buffer.
+    for (const ZEQKelMethodName* record : {&nullClass, &emptyClass, &longName, &nothing})
+        std::printf("name [%s]\n", record->Name());
+    std::printf("method %s file %s\n", longName.MethodName(), longName.FileName());
+    ZEQKelTrace outer(emptyClass);
+    ZEQKelTrace inner(longName);
+}
+
+void Counted()
+{
+    static ZEQKelMethodName method("Model", "Counted", cThisFile);
+    ZEQKelTrace trace(method);
+    if (method.Count() == 1002)
+        std::printf("count %d\n", method.Count());
+}
+
+void Status()
+{
+    static ZEQKelMethodName method("Model", "Open", cThisFile);
+    ZEQKelTrace trace(method);
+    ZEQKelPrintIfNotZero status(trace);
+    const long values[] = {0, 42, -2147024894L, 0x100000005L};
+    for (long value : values)
+    {
+        long returned = (status = value);
+        std::printf("returned %ld stored %ld\n", returned, static_cast<long>(status));
+    }
+}
+
+// Uses at least `milliseconds` of the thread's CPU time.
+void Burn(long milliseconds)
+{
+    timespec start{}, now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    do
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    while ((now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L < milliseconds);
+}
+
+void SpinInner()
+{
+    static ZEQKelMethodName method("Spin", "Inner", cThisFile);
+    ZEQKelTrace trace(method);
+    Burn(3);
+}
+
+void SpinOuter()
+{
+    static ZEQKelMethodName method("Spin", "Outer", cThisFile);
+    ZEQKelTrace trace(method);
+    Burn(3);
+    SpinInner();
+    SpinInner();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const char* mode = argc > 1 ? argv[1] : "";
+    if (std::strcmp(mode, "tree") == 0)
+        Root();
+    else if (std::strcmp(mode, "names") == 0)
+        Names();
+    else if (std::strcmp(mode, "limit") == 0)
+        for (int i = 0; i < 1002; ++i)
+            Counted();
+    else if (std::strcmp(mode, "status") == 0)
+        Status();
+    else if (std::strcmp(mode, "spin") == 0)
+        SpinOuter();
+    std::printf("end\n");
+    return 0;
+}

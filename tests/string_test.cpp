@@ -1,0 +1,553 @@
+#include "ZEQKelString.h"
+#include "ZEQKelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace
+{
+
+// The reference count of a shared block lies in the word two before the
+// characters. Only for blocks, not for constant views.
+unsigned int BlockCount(const ZEQKelString& s)
+{
+    return reinterpret_cast<const unsigned int*>(s.c_str())[-2];
+}
+
+// Counts allocation requests over a scope.
+struct RequestCounter
+{
+    unsigned long long before = zeqkel_test::AllocationRequests();
+    unsigned long long Made() const { return zeqkel_test::AllocationRequests() - before; }
+};
+
+ZEQKelString MakeReturned(const ZEQKelString& s)
+{
+    return s;
+}
+
+// The hash as the code's definition states it: 32 single-bit steps a group.
+int BitwiseHash(const char* s)
+{
+    unsigned int h = 0xFFFFFFFFu;
+    const std::size_t n = std::strlen(s);
+    for (std::size_t i = 0; i < n; i += 4)
+    {
+        unsigned int w = 0;
+        for (std::size_t j = i; j < n && j < i + 4; ++j)
+            w = w * 256 + static_cast<unsigned char>(s[j]);
+        h ^= w;
+        for (int step = 0; step < 32; ++step)
+            h = (h & 0x80000000u) ? (h << 1) ^ 0x140A0405u : (h << 1);
+    }
+    return static_cast<int>(h);
+}
+
+} // namespace
+
+TEST(StringConstruction, KindsOfStorage)
+{
+    const ZEQKelString byDefault;
+    const ZEQKelString fromNull(static_cast<const char*>(nullptr));
+    const ZEQKelString fromNullCounted(nullptr, 4u);
+    const ZEQKelString fromEmpty("");
+    EXPECT_EQ(byDefault.c_str(), ZEQKelConstString::EmptyString().c_str());
+    EXPECT_EQ(fromNull.c_str(), byDefault.c_str());
+    EXPECT_EQ(fromNullCounted.c_str(), byDefault.c_str());
+    EXPECT_NE(fromEmpty.c_str(), byDefault.c_str()); // a block of its own
+    EXPECT_EQ(BlockCount(fromEmpty), 1u);
+    EXPECT_EQ(fromEmpty.length(), 0u);
+    EXPECT_EQ(fromEmpty.empty(), 1);
+
+    const ZEQKelString padded("ab", 5u);
+    EXPECT_EQ(padded.length(), 5u);
+    EXPECT_STREQ(padded.c_str(), "ab");
+    EXPECT_EQ(padded.empty(), 0);
+    EXPECT_EQ(padded.end(), padded.begin() + 5);
+    EXPECT_EQ(std::memcmp(padded.c_str(), "ab\0\0\0\0", 6), 0);
+    const ZEQKelString cut("abcdef", 3u);
+    EXPECT_STREQ(cut.c_str(), "abc");
+
+    const ZEQKelString none('x', 0u);
+    EXPECT_NE(none.c_str(), byDefault.c_str());
+    EXPECT_EQ(none.length(), 0u);
+    const ZEQKelString dashes('-', 3u);
+    EXPECT_STREQ(dashes.c_str(), "---");
+    EXPECT_EQ(dashes.length(), 3u);
+
+    EXPECT_STREQ(dashes.IsA(), "ZEQKelString");
+    EXPECT_EQ(ZEQKelConstString::MetaObject()->IsAKindOf(ZEQKelString::MetaObject()), 1);
+}
+
+TEST(StringSharing, CopiesAssignmentsAndReturnsAllocateNothing)
+{
+    ZEQKelString original("a text of some length");
+    RequestCounter counter;
+    {
+        ZEQKelString copy(original);
+        ZEQKelString assigned;
+        assigned = original;
+        ZEQKelString& alias = assigned;
+        assigned = alias; // self-assignment is harmless
+        ZEQKelString returned = MakeReturned(original);
+        ZEQKelString defaults[3];
+        EXPECT_EQ(copy.c_str(), original.c_str());
+        EXPECT_EQ(assigned.c_str(), original.c_str());
+        EXPECT_EQ(returned.c_str(), original.c_str());
+        EXPECT_EQ(BlockCount(original), 4u);
+        const ZEQKelString& constCopy = copy;
+        EXPECT_EQ(constCopy[2], 't'); // reading through a const string never copies
+        EXPECT_EQ(copy.c_str(), original.c_str());
+        EXPECT_EQ(defaults[2].c_str(), ZEQKelConstString::EmptyString().c_str());
+        ZEQKelString other("x");
+        RequestCounter swapCounter;
+        swap(other, copy);
+        EXPECT_STREQ(copy.c_str(), "x");
+        EXPECT_EQ(other.c_str(), original.c_str());
+        EXPECT_EQ(swapCounter.Made(), 0u);
+    }
+    EXPECT_EQ(counter.Made(), 1u); // only the string "x"
+    EXPECT_EQ(BlockCount(original), 1u);
+}
+
+TEST(StringSharing, WritingCopiesFirst)
+{
+    const ZEQKelString original("abc");
+    ZEQKelString copy(original);
+    copy[0] = 'X';
+    EXPECT_STREQ(original.c_str(), "abc");
+    EXPECT_STREQ(copy.c_str(), "Xbc");
+    EXPECT_EQ(BlockCount(original), 1u);
+
+    // An exclusive string writes in place.
+    const char* before = copy.c_str();
+    copy[1] = 'Y';
+    copy.data()[2] = 'Z';
+    EXPECT_EQ(copy.c_str(), before);
+    EXPECT_STREQ(copy.c_str(), "XYZ");
+
+    // Through a constant view: the viewed characters are never written.
+    char viewed[] = "view";
+    const ZEQKelConstString view(viewed);
+    ZEQKelString sharer(view);
+    EXPECT_EQ(sharer.c_str(), viewed);
+    sharer.UpCase();
+    EXPECT_STREQ(viewed, "view");
+    EXPECT_STREQ(sharer.c_str(), "VIEW");
+}
+
+TEST(StringAssignment, TextReusesAnExclusiveBlockWhenItFits)
+{
+    ZEQKelString s("12345");
+    const char* block = s.c_str();
+    s = "abc";
+    EXPECT_EQ(s.c_str(), block);
+    EXPECT_EQ(s.length(), 3u);
+    s = "abcd"; // longer than the recorded length 3: a new block
+    EXPECT_NE(s.c_str(), block);
+    EXPECT_STREQ(s.c_str(), "abcd");
+
+    // A shared block is never reused.
+    ZEQKelString sharer(s);
+    s = "xy";
+    EXPECT_STREQ(sharer.c_str(), "abcd");
+    EXPECT_STREQ(s.c_str(), "xy");
+
+    // A text taken from the string itself.
+    ZEQKelString self("hello world");
+    self = self.c_str() + 6;
+    EXPECT_STREQ(self.c_str(), "world");
+    ZEQKelString grow("ab");
+    grow = ZEQKelString("abcdef").c_str();
+    EXPECT_STREQ(grow.c_str(), "abcdef");
+
+    s = static_cast<const char*>(nullptr);
+    EXPECT_EQ(s.c_str(), ZEQKelConstString::EmptyString().c_str());
+}
+
+TEST(StringConcatenation, AppendsIntoAnExactBlock)
+{
+    ZEQKelString s("ab");
+    s += s;
+    EXPECT_STREQ(s.c_str(), "abab");
+    EXPECT_EQ(s.length(), 4u);
+    s += "cd";
+    EXPECT_STREQ(s.c_str(), "ababcd");
+    ZEQKelString empty;
+    empty += "";
+    EXPECT_EQ(empty.length(), 0u);
+    EXPECT_STREQ((ZEQKelString("x") + ZEQKelString("y")).c_str(), "xy");
+    EXPECT_STREQ(("pre" + ZEQKelString("fix")).c_str(), "prefix");
+    const ZEQKelString sum = ZEQKelString("suf") + "fix";
+    EXPECT_STREQ(sum.c_str(), "suffix");
+    EXPECT_EQ(sum.length(), 6u);
+    EXPECT_EQ(BlockCount(sum), 1u);
+
+    // The stored length counts, even past an early NUL.
+    ZEQKelString padded("ab", 4u);
+    padded += "c";
+    EXPECT_EQ(padded.length(), 5u);
+    EXPECT_STREQ(padded.c_str(), "ab");
+    EXPECT_EQ(padded.c_str()[4], 'c');
+}
+
+TEST(StringCompare, BytesAreUnsignedAndResultsExact)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        int expected;
+    } cases[] = {{"a", "ab", -1}, {"b", "a", 1}, {"abc", "abc", 0}, {"", "", 0}, {"", "a", -1},
+                 {"\xE9", "z", 1}, {"zzzzzzzzzz", "a", 1}, {"A", "a", -1}};
+    for (const Case& c : cases)
+    {
+        const ZEQKelString a(c.a), b(c.b);
+        EXPECT_EQ(a.compare(b), c.expected) << c.a << " / " << c.b;
+        EXPECT_EQ(a.compare(c.b), c.expected) << c.a << " / " << c.b;
+        EXPECT_EQ(a == b, c.expected == 0);
+        EXPECT_EQ(a != b, c.expected != 0);
+        EXPECT_EQ(a < b, c.expected < 0);
+        EXPECT_EQ(a > b, c.expected > 0);
+        EXPECT_EQ(a <= b, c.expected <= 0);
+        EXPECT_EQ(a >= b, c.expected >= 0);
+        EXPECT_EQ(a == c.b, c.expected == 0);
+        EXPECT_EQ(c.a == b, c.expected == 0);
+    }
+    const ZEQKelString s("prefix-body");
+    EXPECT_EQ(s.compare(7, 4, "body"), 0);
+    EXPECT_EQ(s.compare(7, 2, "bozo"), 0);
+    EXPECT_LT(s.compare(7, 3, ZEQKelString("bz")), 0);
+    EXPECT_GT(s.compare(0, 3, "pra"), 0);
+}
+
+TEST(StringCompare, CaseInsensitiveFoldsToLowerCase)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        unsigned int n;
+        int sign;
+    } cases[] = {{"ABC", "abd", ZEQKelString::npos, -1}, {"ABC", "abc", ZEQKelString::npos, 0},
+                 {"_", "a", ZEQKelString::npos, -1},     {"_", "A", ZEQKelString::npos, -1},
+                 {"ABCx", "abcY", 3, 0},                 {"abc", "ABCD", ZEQKelString::npos, -1},
+                 {"ab", "ab", 0, 0},                     {"\xC9", "\xE9", ZEQKelString::npos, -1},
+                 {"Hello", "hELLO!", 0x80000000u, -1}};
+    for (const Case& c : cases)
+    {
+        const int r = ZEQKelString::icompare(c.a, c.b, c.n);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " / " << c.b << " n " << c.n;
+    }
+    const ZEQKelString s("Path/FILE.txt");
+    EXPECT_EQ(s.icompare("path/file.TXT"), 0);
+    EXPECT_EQ(s.icompare(ZEQKelString("PATH/FILE.TXT")), 0);
+    EXPECT_EQ(s.icompare(5, 4, "file"), 0);
+    EXPECT_EQ(s.icompare(5, ZEQKelString::npos, ZEQKelString("file.txt")), 0);
+}
+
+TEST(StringSearch, MembersReturnIndicesOrNotFound)
+{
+    const unsigned int no = ZEQKelString::npos;
+    EXPECT_EQ(no, 0xFFFFFFFFu);
+    const ZEQKelString abc("abc"), abcabc("abcabc"), path("a/b/c"), blanks("   "), empty;
+    struct Case
+    {
+        unsigned int got;
+        unsigned int expected;
+    } cases[] = {
+        {abc.find('\0'), 3},         {abc.rfind('\0'), 3},           {abcabc.find('c'), 2},
+        {abcabc.rfind('c'), 5},      {abcabc.find('z'), no},         {abcabc.rfind('z'), no},
+        {abcabc.find("c", 1), 2},    {abcabc.find("c", 3), 5},       {abcabc.find("ca"), 2},
+        {abcabc.find("cab", 3), no}, {abcabc.find(abc, 1), 3},       {abcabc.find(""), 0},
+        {path.find_first_of("/"), 1}, {path.find_first_of("xyz"), no}, {path.find_last_of("/"), 3},
+        {path.find_last_of("q"), no}, {path.find_first_not_of("a/"), 2}, {path.find_last_not_of("c"), 3},
+        {blanks.find_first_not_of(" "), no}, {empty.find_last_not_of(" "), no},
+        {empty.find_last_of("a"), no}, {abc.find_first_not_of(""), 0},
+    };
+    for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+        EXPECT_EQ(cases[i].got, cases[i].expected) << "case " << i;
+}
+
+TEST(StringSearch, StaticFormsOnPlainArrays)
+{
+    char text[] = "key = value";
+    EXPECT_EQ(ZEQKelString::find(text, "val"), text + 6);
+    EXPECT_EQ(ZEQKelString::find(text, "none"), nullptr);
+    EXPECT_EQ(ZEQKelString::find_first_of(text, "=!"), text + 4);
+    EXPECT_EQ(ZEQKelString::find_first_of(text, "!"), nullptr);
+    EXPECT_EQ(ZEQKelString::find_first_not_of(text, "yek "), 4u);
+    EXPECT_EQ(ZEQKelString::find_last_of(text, " "), 5u);
+    EXPECT_EQ(ZEQKelString::find_last_of(text, " ", 5), 3u);
+    EXPECT_EQ(ZEQKelString::find_last_not_of(text, "eulav"), 5u);
+    // A NUL inside the range is a member of every set.
+    const char padded[] = "ab\0\0";
+    EXPECT_EQ(ZEQKelString::find_last_of(padded, "x", 4), 3u);
+    EXPECT_EQ(ZEQKelString::find_last_not_of(padded, "x", 4), 1u);
+    const ZEQKelString counted("ab", 4u);
+    EXPECT_EQ(counted.find_last_of("x"), 3u);
+}
+
+TEST(StringChange, EraseTruncatesWithoutTouchingSharers)
+{
+    ZEQKelString s("abcdef");
+    ZEQKelString sharer(s);
+    RequestCounter counter;
+    s.erase(ZEQKelString::npos);
+    EXPECT_EQ(s.c_str(), sharer.c_str()); // nothing at all, still shared
+    EXPECT_EQ(counter.Made(), 0u);
+    s.erase(0);
+    EXPECT_STREQ(s.c_str(), "");
+    EXPECT_EQ(s.length(), 0u);
+    EXPECT_STREQ(sharer.c_str(), "abcdef");
+
+    ZEQKelString t(sharer);
+    t.erase(3);
+    EXPECT_STREQ(t.c_str(), "abc");
+    EXPECT_EQ(t.length(), 3u);
+    EXPECT_STREQ(sharer.c_str(), "abcdef");
+    const char* block = sharer.c_str();
+    sharer.erase(4); // exclusive now: in place
+    EXPECT_EQ(sharer.c_str(), block);
+    EXPECT_STREQ(sharer.c_str(), "abcd");
+    EXPECT_EQ(sharer.length(), 4u);
+}
+
+TEST(StringChange, CaseChangeIsAsciiOnly)
+{
+    ZEQKelString s("MiXeD 123 \xC9t\xE9");
+    ZEQKelString upper(s), lower(s);
+    upper.UpCase();
+    lower.LowerCase();
+    EXPECT_STREQ(upper.c_str(), "MIXED 123 \xC9T\xE9");
+    EXPECT_STREQ(lower.c_str(), "mixed 123 \xC9t\xE9");
+    EXPECT_STREQ(s.c_str(), "MiXeD 123 \xC9t\xE9");
+    EXPECT_EQ(upper.length(), s.length());
+}
+
+TEST(StringHash, KnownValues)
+{
+    struct Case
+    {
+        const char* text;
+        unsigned int code;
+    } cases[] = {{"", 0xFFFFFFFFu},    {"a", 0x39D3D2F3u},    {"abc", 0xE79F6E0Eu},
+                 {"abcd", 0x21A25959u}, {"abcde", 0x06997DD6u}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(static_cast<unsigned int>(ZEQKelString::HashValue(c.text)), c.code) << c.text;
+        EXPECT_EQ(static_cast<unsigned int>(ZEQKelString(c.text).HashValue()), c.code) << c.text;
+    }
+    EXPECT_EQ(ZEQKelString::HashValue("abc"), -408982002);
+}
+
+TEST(StringHash, TablesMatchTheBitwiseDefinition)
+{
+    std::mt19937 random(7);
+    std::string text;
+    for (int length = 0; length < 70; ++length)
+    {
+        EXPECT_EQ(ZEQKelString::HashValue(text.c_str()), BitwiseHash(text.c_str())) << length;
+        text.push_back(static_cast<char>(1 + random() % 255)); // all bytes but NUL
+    }
+}
+
+TEST(StringBlanks, ModesOnPlainArrays)
+{
+    struct Case
+    {
+        const char* input;
+        int mode;
+        const char* expected;
+    } cases[] = {
+        {"  a  b  ", 0, "  a  b  "},  {"  a  b  ", 1, "a  b  "},   {"  a  b  ", 2, "ab  "},
+        {"  a  b  ", 3, "ab  "},      {"  a  b  ", 4, "  a  b"},   {"  a  b  ", 7, "ab"},
+        {"  a  b  ", 15, " a b "},    {"  a  b  ", 10, " a b  "},  {"a\t\tb", 10, "a b"},
+        {"a\t\t", 12, "a\t"},         {"   ", 1, ""},              {"   ", 2, ""},
+        {"   ", 4, ""},               {"   ", 7, ""},              {"   ", 9, " "},
+        {"   ", 10, " "},             {"   ", 12, " "},            {"\t\t", 10, ""},
+        {"\t\t", 12, "\t"},           {"", 15, ""},                {"\t\nx", 9, "\nx"},
+        {"x \xA0y", 2, "x\xA0y"},     {" \r\v\fz", 1, "z"},
+    };
+    for (const Case& c : cases)
+    {
+        char buffer[32];
+        std::strcpy(buffer, c.input);
+        ZEQKelString::RemoveBlanks(buffer, c.mode);
+        EXPECT_STREQ(buffer, c.expected) << "'" << c.input << "' mode " << c.mode;
+    }
+}
+
+TEST(StringBlanks, MemberSetsTheLength)
+{
+    ZEQKelString s("  a  b  ");
+    const ZEQKelString sharer(s);
+    s.RemoveBlanks(15);
+    EXPECT_STREQ(s.c_str(), " a b ");
+    EXPECT_EQ(s.length(), 5u);
+    EXPECT_STREQ(sharer.c_str(), "  a  b  ");
+}
+
+TEST(StringTokens, ContinuesThePreviousText)
+{
+    char text[] = "one, two,,three";
+    EXPECT_STREQ(ZEQKelString::StrTok(text, ", "), "one");
+    EXPECT_STREQ(ZEQKelString::StrTok(nullptr, ", "), "two");
+    EXPECT_STREQ(ZEQKelString::StrTok(nullptr, ", "), "three");
+    EXPECT_EQ(ZEQKelString::StrTok(nullptr, ", "), nullptr);
+}
+
+TEST(ConstString, EmptyStringIsOneSharedView)
+{
+    const ZEQKelString& empty = ZEQKelConstString::EmptyString();
+    EXPECT_EQ(&empty, &ZEQKelConstString::EmptyString());
+    EXPECT_EQ(empty.length(), 0u);
+    EXPECT_EQ(empty.empty(), 1);
+    EXPECT_STREQ(empty.IsA(), "ZEQKelConstString");
+
+    // Writing through a sharer makes a block of its own.
+    ZEQKelString s;
+    s.data()[0] = '\0';
+    EXPECT_NE(s.c_str(), empty.c_str());
+    s = "x";
+    s[0] = 'y';
+    EXPECT_STREQ(empty.c_str(), "");
+}
+
+TEST(ConstString, ViewsNeverCopyOrFree)
+{
+    static const char text[] = "literal";
+    const long long live = zeqkel_test::LiveAllocations();
+    RequestCounter counter;
+    {
+        const ZEQKelConstString view(text);
+        EXPECT_EQ(view.c_str(), text);
+        EXPECT_EQ(view.length(), 7u);
+        ZEQKelConstString copy(view);
+        EXPECT_EQ(copy.c_str(), text);
+        ZEQKelConstString assigned("other");
+        assigned = view;
+        EXPECT_EQ(assigned.c_str(), text);
+        ZEQKelString sharer(copy);
+        EXPECT_EQ(sharer.c_str(), text);
+        const ZEQKelConstString fromNull(nullptr);
+        EXPECT_STREQ(fromNull.c_str(), "");
+        EXPECT_EQ(fromNull.length(), 0u);
+    }
+    EXPECT_EQ(counter.Made(), 0u);
+    EXPECT_EQ(zeqkel_test::LiveAllocations(), live);
+}
+
+// ---- out of memory ----
+
+TEST(StringOutOfMemory, ConstructorsGiveTheEmptyString)
+{
+    const char* empty = ZEQKelConstString::EmptyString().c_str();
+    {
+        zeqkel_test::FailNthAllocation failure(1);
+        const ZEQKelString s("text");
+        EXPECT_TRUE(failure.Fired());
+        EXPECT_EQ(s.c_str(), empty);
+    }
+    {
+        zeqkel_test::FailNthAllocation failure(1);
+        const ZEQKelString s("text", 9u);
+        EXPECT_EQ(s.c_str(), empty);
+        EXPECT_EQ(s.length(), 0u);
+    }
+    {
+        zeqkel_test::FailNthAllocation failure(1);
+        const ZEQKelString s('c', 9u);
+        EXPECT_EQ(s.c_str(), empty);
+    }
+    {
+        ZEQKelString s("longer text");
+        zeqkel_test::FailNthAllocation failure(1);
+        s = "a text longer than before";
+        EXPECT_TRUE(failure.Fired());
+        EXPECT_EQ(s.c_str(), empty);
+    }
+}
+
+TEST(StringOutOfMemory, LengthsBeyondTheBlockSizeFailWithoutAllocating)
+{
+    RequestCounter counter;
+    const ZEQKelString tooLong("x", UINT_MAX - 8);
+    const ZEQKelString tooMany('x', UINT_MAX);
+    EXPECT_EQ(tooLong.c_str(), ZEQKelConstString::EmptyString().c_str());
+    EXPECT_EQ(tooMany.c_str(), ZEQKelConstString::EmptyString().c_str());
+    EXPECT_EQ(counter.Made(), 0u);
+
+    // Two halves whose sum does not fit: the append fails, nothing is
+    // allocated for it and the string stays as it was. (The half is mapped but
+    // never touched.)
+    ZEQKelString half("", 0x80000000u);
+    ASSERT_EQ(half.length(), 0x80000000u);
+    ZEQKelString whole(half);
+    RequestCounter appendCounter;
+    whole += half;
+    EXPECT_EQ(appendCounter.Made(), 0u);
+    EXPECT_EQ(whole.c_str(), half.c_str());
+    EXPECT_EQ(whole.length(), 0x80000000u);
+}
+
+TEST(StringOutOfMemory, WritingOperationsNeverWriteSharedStorage)
+{
+    // Each operation works on a sharing copy, so it needs one private block:
+    // when that block cannot be had the copy stays as it was.
+    struct Case
+    {
+        const char* name;
+        void (*operation)(ZEQKelString&);
+        const char* done;
+    } cases[] = {
+        {"+= text", [](ZEQKelString& s) { s += "!"; }, "Shared Text!"},
+        {"+= string", [](ZEQKelString& s) { s += ZEQKelString(s); }, "Shared TextShared Text"},
+        {"operator[]", [](ZEQKelString& s) { s[0] = 's'; }, "shared Text"},
+        {"data", [](ZEQKelString& s) { if (char* d = s.data()) d[1] = 'H'; }, "SHared Text"},
+        {"UpCase", [](ZEQKelString& s) { s.UpCase(); }, "SHARED TEXT"},
+        {"LowerCase", [](ZEQKelString& s) { s.LowerCase(); }, "shared text"},
+        {"RemoveBlanks", [](ZEQKelString& s) { s.RemoveBlanks(7); }, "SharedText"},
+        {"erase", [](ZEQKelString& s) { s.erase(6); }, "Shared"},
+    };
+    const long long live = zeqkel_test::LiveAllocations();
+    {
+        const ZEQKelString original("Shared Text");
+        for (const Case& c : cases)
+        {
+            const long rounds = zeqkel_test::SweepAllocationFailures([&](const zeqkel_test::FailNthAllocation& f) {
+                ZEQKelString s(original);
+                c.operation(s);
+                EXPECT_STREQ(s.c_str(), f.Fired() ? "Shared Text" : c.done) << c.name;
+                EXPECT_STREQ(original.c_str(), "Shared Text") << c.name;
+            });
+            EXPECT_EQ(rounds, 1) << c.name;
+        }
+        zeqkel_test::SweepAllocationFailures([&](const zeqkel_test::FailNthAllocation& f) {
+            const ZEQKelString sum = original + "?";
+            EXPECT_STREQ(sum.c_str(), f.Fired() ? "" : "Shared Text?");
+            ZEQKelString t(original);
+            t.erase(0); // needs no block when it cannot have one
+            EXPECT_STREQ(t.c_str(), "");
+        });
+        // The empty constant string itself is never written.
+        zeqkel_test::SweepAllocationFailures([&](const zeqkel_test::FailNthAllocation&) {
+            ZEQKelString s;
+            s[0] = 'X';
+        });
+        EXPECT_STREQ(ZEQKelConstString::EmptyString().c_str(), "");
+    }
+    EXPECT_EQ(zeqkel_test::LiveAllocations(), live);
+}
+
+TEST(ConstString, StringsStillWorkAfterTheEmptyStringIsDestroyed)
+{
+    const zeqkel_test::ChildResult result = zeqkel_test::RunChild("strings_at_exit");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.output, "made\nat exit: 'late' 4 empty 1\n");
+}

@@ -1,0 +1,272 @@
+// Method tracing: the line shapes and the output at exit through a child
+// program with the diagnostic variables set; the timing arithmetic in process
+// through the clock seam, with chosen clock readings.
+#include "ZEQKelTestSupport.h"
+#include "ZEQKelTrace.h"
+#include "ZEQKelTraceInternal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+
+namespace
+{
+
+using zeqkel_test::RunChild;
+
+// The exit lines' figures depend on the machine: replaced by "(T)".
+std::string WithoutTimes(const std::string& output)
+{
+    static const std::regex times(R"(\(elapsed [0-9]+\.[0-9]{3} \[s\], user [0-9]+\.[0-9]{3} \[s\]\))");
+    return std::regex_replace(output, times, "(T)");
+}
+
+int CountLinesStartingWith(const std::string& output, const std::string& start)
+{
+    int count = 0;
+    for (std::size_t at = 0; at < output.size();)
+    {
+        std::size_t end = output.find('\n', at);
+        if (end == std::string::npos)
+            end = output.size();
+        if (output.compare(at, start.size(), start) == 0)
+            ++count;
+        at = end + 1;
+    }
+    return count;
+}
+
+// The seconds of a method's summary line; -1 when there is none.
+double SummarySeconds(const std::string& output, const std::string& name, const std::string& calls)
+{
+    const std::regex line("ZEQ-D-Kel " + name + " : ([0-9.]+) \\[s\\] \\(" + calls + " called\\)\n");
+    std::smatch match;
+    return std::regex_search(output, match, line) ? std::stod(match[1]) : -1.0;
+}
+
+} // namespace
+
+TEST(TraceOutput, CallTreeIndentsByTrueDepthAndShowsTheStack)
+{
+    // Root -> Relay (a file the filter does not select) -> Leaf, then Root -> Leaf.
+    // Leaf shows the call stack each time.
+    auto result = RunChild("tracing", {"tree"}, {{"ZEQKelTrace", "TraceDemo"}});
+    ASSERT_EQ(result.exitCode, 0);
+    EXPECT_EQ(WithoutTimes(result.output),
+              "ZEQ-D-Kel Trace methods from files with 'TraceDemo' in path\n"
+              "ZEQ-D-Kel + Model::Root\n"
+              "ZEQ-D-Kel +   Model::Leaf\n"
+              "\nCallStack:\n  Model::Leaf\n  Quiet::Relay\n  Model::Root\n\n"
+              "ZEQ-D-Kel -   Model::Leaf (T)\n"
+              "ZEQ-D-Kel +  Model::Leaf\n"
+              "\nCallStack:\n  Model::Leaf\n  Model::Root\n\n"
+              "ZEQ-D-Kel -  Model::Leaf (T)\n"
+              "ZEQ-D-Kel - Model::Root (T)\n"
+              "end\n");
+}
+
+TEST(TraceOutput, NothingIsTracedWithoutTheVariable)
+{
+    auto result = RunChild("tracing", {"tree"});
+    ASSERT_EQ(result.exitCode, 0);
+    EXPECT_EQ(CountLinesStartingWith(result.output, "ZEQ-D-Kel "), 0) << result.output;
+    // The call stack is kept all the same.
+    EXPECT_NE(result.output.find("CallStack:\n  Model::Leaf\n  Quiet::Relay\n  Model::Root\n"),
+              std::string::npos);
+}
+
+TEST(TraceOutput, ComposedNames)
+{
+    auto result = RunChild("tracing", {"names"}, {{"ZEQKelTrace", ""}});
+    ASSERT_EQ(result.exitCode, 0);
+    const std::string cut60 = "ClassNameOfSeventyCharacters_0123456789012345678901234567890";
+    ASSERT_EQ(cut60.size(), 60u);
+    EXPECT_EQ(WithoutTimes(result.output),
+              "ZEQ-D-Kel Trace methods from files with '' in path\n"
+              "name [Plain]\nname [::Free]\nname [" + cut60 + "::Run]\nname []\n"
+              "method Run file ZEQProduct/src/TraceDemo.cpp\n"
+              "ZEQ-D-Kel + ::Free\n"
+              "ZEQ-D-Kel +  " + cut60 + "::Run\n"
+              "ZEQ-D-Kel -  " + cut60 + "::Run (T)\n"
+              "ZEQ-D-Kel - ::Free (T)\n"
+              "end\n");
+}
+
+TEST(TraceOutput, OnlyTheFirstThousandCallsAreReportedAllAreCounted)
+{
+    auto result = RunChild("tracing", {"limit"}, {{"ZEQKelTrace", "TraceDemo"}});
+    ASSERT_EQ(result.exitCode, 0);
+    EXPECT_EQ(CountLinesStartingWith(result.output, "ZEQ-D-Kel + Model::Counted"), 1000);
+    EXPECT_EQ(CountLinesStartingWith(result.output, "ZEQ-D-Kel - Model::Counted (elapsed "), 1000);
+    EXPECT_NE(result.output.find("count 1002\nend\n"), std::string::npos);
+}
+
+TEST(TraceOutput, StatusCodesThatAreNotZero)
+{
+    auto result = RunChild("tracing", {"status"});
+    ASSERT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, "returned 0 stored 0\n"
+                             "ZEQ-D-Kel HRESULT = 42 (0000002A) in Model::Open\n"
+                             "returned 42 stored 42\n"
+                             "ZEQ-D-Kel HRESULT = -2147024894 (80070002) in Model::Open\n"
+                             "returned -2147024894 stored -2147024894\n"
+                             "ZEQ-D-Kel HRESULT = 4294967301 (00000005) in Model::Open\n"
+                             "returned 4294967301 stored 4294967301\n"
+                             "end\n");
+}
+
+TEST(TraceOutput, TimingSummariesAtExit)
+{
+    // Timing without tracing: no entry or exit lines, one summary per method
+    // after the program's own output.
+    auto result = RunChild("tracing", {"spin"}, {{"ZEQKelPrintTiming", ""}});
+    ASSERT_EQ(result.exitCode, 0);
+    static const std::regex expected("ZEQ-D-Kel Time measurement enabled\n"
+                                     "end\n"
+                                     "(ZEQ-D-Kel Spin::(Outer|Inner) : [0-9]+\\.[0-9]{3} \\[s\\] \\([12]x called\\)\n){2}");
+    EXPECT_TRUE(std::regex_match(result.output, expected)) << result.output;
+    // Each burns 3 ms of CPU time per call.
+    EXPECT_GE(SummarySeconds(result.output, "Spin::Inner", "2x"), 0.006);
+    EXPECT_GE(SummarySeconds(result.output, "Spin::Outer", "1x"), 0.003);
+}
+
+// ---- in process, through the clock seam -----------------------------------
+
+namespace
+{
+
+// Clocks that read what the test sets.
+long gFakeMilliseconds = 0;
+int gFakeCpuTime = 0;
+long FakeMilliseconds()
+{
+    return gFakeMilliseconds;
+}
+int FakeCpuTime()
+{
+    return gFakeCpuTime;
+}
+
+class TraceClockTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gFakeMilliseconds = 0;
+        gFakeCpuTime = 0;
+        mClocks = detail::SetTraceClocks({FakeMilliseconds, FakeCpuTime});
+        mTiming = detail::SetPrintTiming(1);
+    }
+    void TearDown() override
+    {
+        detail::SetTraceClocks(mClocks);
+        detail::SetPrintTiming(mTiming);
+    }
+
+    detail::TraceClocks mClocks{};
+    int mTiming = 0;
+};
+
+// A source file that the suite's trace filter selects, whatever it is; and one
+// that it does not select (unless the filter is empty).
+const char* SelectedPath()
+{
+    static char path[128];
+    std::snprintf(path, sizeof path, "ZEQTest/%s.cpp", detail::TraceFilter());
+    return path;
+}
+
+std::string Captured(void (*action)())
+{
+    std::fflush(stdout);
+    ::testing::internal::CaptureStdout();
+    action();
+    std::fflush(stdout);
+    return ::testing::internal::GetCapturedStdout();
+}
+
+} // namespace
+
+TEST_F(TraceClockTest, OwnTimeExcludesTracedCallees)
+{
+    static const ZEQKelSourceFile file("ZEQTest/Split.cpp");
+    ZEQKelMethodName outer("Split", "Outer", file);
+    ZEQKelMethodName inner("Split", "Inner", file);
+    {
+        gFakeCpuTime = 100000;
+        ZEQKelTrace outerTrace(outer);
+        gFakeCpuTime += 1000; // 0.1 s in Outer
+        {
+            ZEQKelTrace innerTrace(inner);
+            EXPECT_EQ(innerTrace.Parent(), &outerTrace);
+            EXPECT_EQ(detail::CurrentTrace(), &innerTrace);
+            EXPECT_EQ(detail::CurrentTraceDepth(), 2);
+            gFakeCpuTime += 2000; // 0.2 s in Inner
+        }
+        EXPECT_EQ(detail::CurrentTrace(), &outerTrace);
+        gFakeCpuTime += 2000; // another 0.2 s in Outer
+    }
+    EXPECT_EQ(detail::CurrentTrace(), nullptr);
+    EXPECT_EQ(detail::CurrentTraceDepth(), 0);
+    EXPECT_EQ(outer.Time(), 3000);
+    EXPECT_EQ(inner.Time(), 2000);
+    EXPECT_EQ(outer.Count(), 1);
+    EXPECT_EQ(inner.Count(), 1);
+
+    // Over several calls, and across the wrap of the 32-bit reading.
+    gFakeCpuTime = 0x7FFFFF00;
+    {
+        ZEQKelTrace again(inner);
+        gFakeCpuTime = static_cast<int>(0x80000100u); // 512 units later
+    }
+    EXPECT_EQ(inner.Time(), 2512);
+    EXPECT_EQ(inner.Count(), 2);
+
+    detail::SetPrintTiming(0); // no summary lines from this test's records
+    {
+        ZEQKelTrace untimed(outer);
+        gFakeCpuTime += 5000;
+    }
+    EXPECT_EQ(outer.Time(), 3000); // no time collected with timing off
+    EXPECT_EQ(outer.Count(), 2);
+}
+
+TEST_F(TraceClockTest, ExitLineFiguresAndAnEntryAtClockZero)
+{
+    std::string output = Captured([] {
+        static const ZEQKelSourceFile file(SelectedPath());
+        ZEQKelMethodName method("Clock", "Zero", file);
+        {
+            gFakeMilliseconds = 0; // the clock's first millisecond
+            ZEQKelTrace trace(method);
+            gFakeMilliseconds = 1250;
+            gFakeCpuTime = 3000;
+        }
+        gFakeCpuTime = 0; // the summary of this record: its time only
+    });
+    EXPECT_EQ(output, "ZEQ-D-Kel + Clock::Zero\n"
+                      "ZEQ-D-Kel - Clock::Zero (elapsed 1.250 [s], user 0.300 [s])\n"
+                      "ZEQ-D-Kel Clock::Zero : 0.300 [s] (1x called)\n");
+}
+
+TEST_F(TraceClockTest, SummaryOnlyForCollectedTime)
+{
+    std::string output = Captured([] {
+        static const ZEQKelSourceFile file("ZEQTest/Quiet.cpp");
+        ZEQKelMethodName timed("Solver", "Step", file);
+        ZEQKelMethodName idle(nullptr, "Idle", file);
+        for (int call = 0; call < 2; ++call)
+        {
+            ZEQKelTrace trace(timed);
+            gFakeCpuTime += 1250;
+        }
+        ZEQKelTrace idleTrace(idle); // under one unit: no summary line
+    });
+    // Tracing lines appear only if the suite's filter selects every file.
+    const std::string summary = "ZEQ-D-Kel Solver::Step : 0.250 [s] (2x called)\n";
+    ASSERT_GE(output.size(), summary.size());
+    EXPECT_EQ(output.substr(output.size() - summary.size()), summary);
+    EXPECT_EQ(output.find("Idle :"), std::string::npos);
+}
