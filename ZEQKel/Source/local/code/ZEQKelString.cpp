@@ -258,7 +258,9 @@ ZEQKelString& ZEQKelString::operator=(const char* text)
 bool ZEQKelString::Append(const char* chars, unsigned int len)
 {
     const unsigned int own = mHeader[1];
-    unsigned int* header = NewBlock(static_cast<std::size_t>(own) + len);
+    if (len > UINT_MAX - own) // the combined length itself must not wrap
+        return false;
+    unsigned int* header = NewBlock(own + len);
     if (!header)
         return false;
     char* target = CharsOf(header);
