@@ -72,7 +72,16 @@ protected:
 };
 
 using ArrayTypes = ::testing::Types<ZEQKelArrayint, ZEQKelArrayfloat, ZEQKelArrayZEQKelString>;
-TYPED_TEST_SUITE(FixedArray, ArrayTypes);
+
+struct ArrayNames
+{
+    template <typename Array> static std::string GetName(int index)
+    {
+        const char* names[] = {"int", "float", "ZEQKelString"};
+        return names[index];
+    }
+};
+TYPED_TEST_SUITE(FixedArray, ArrayTypes, ArrayNames);
 
 } // namespace
 
