@@ -81,6 +81,86 @@ ZEQKEL_EXPORT ZEQKel3DVector crossproduct(const ZEQKel3DVector& a, const ZEQKel3
 
 // ---- fixed arrays ---------------------------------------------------------
 // (section: fixed arrays)
+//
+// Owning arrays of one element type: a size (the elements in use, at the
+// front) and a capacity (the elements the storage holds). GetAtIndex and
+// SetAtIndex test their index, operator[] does not. push_back grows to 10
+// and then doubles; ChangeCapacity and SetAtIndex past the capacity take
+// exactly what they need. Every failure to get storage is a false result and
+// leaves a valid array. A negative count is taken as 0.
+//
+// The int and float arrays take their storage with the plain array new, the
+// string array with ZEQKelRoot's tracked array new; storage handed to
+// Initialize, or taken from CopyArray, is of the same kind and is given back
+// with delete[].
+namespace detail
+{
+
+template <typename T> class ZEQKEL_EXPORT ZEQKelFixedArray
+{
+public:
+    // Empty with room for n, or holding `storage` (n elements, now owned).
+    ZEQKelFixedArray(int n = 0, T* storage = nullptr);
+    ZEQKelFixedArray(const ZEQKelFixedArray& other);
+    // A copy of other's elements; empty when the storage cannot be had.
+    ZEQKelFixedArray& operator=(const ZEQKelFixedArray& other);
+    ~ZEQKelFixedArray();
+
+    // Gives the storage back; size and capacity become 0.
+    void Kill();
+    // An empty array with room for n (kept as it is when the capacity is n).
+    bool Prepare(int n);
+    // An array of n elements: in `storage` when given, else in new storage (the
+    // present storage and its elements when the capacity is already n).
+    bool Initialize(int n, T* storage);
+    // New storage of exactly n elements keeping the first min(size, n); 0
+    // leaves no storage, a negative n is refused.
+    bool ChangeCapacity(int n);
+    bool push_back(const T& value);
+    // Element i into out when 0 <= i < size; else false and out untouched.
+    bool GetAtIndex(int i, T& out) const;
+    // Stores value at i, growing the size (and the storage) to reach it; false
+    // for a negative index or when storage cannot be had.
+    bool SetAtIndex(int i, const T& value);
+    T& operator[](int i) { return mData[i]; }
+    const T& operator[](int i) const { return mData[i]; }
+    // out := new storage of exactly size elements holding copies (null when
+    // none can be had); the caller gives it back with delete[].
+    void CopyArray(T*& out) const;
+
+    int size() const { return mSize; }
+    int capacity() const { return mCapacity; }
+    T* DirectAccessArray() { return mData; }
+
+private:
+    T* mData;
+    int mSize;
+    int mCapacity;
+};
+
+extern template class ZEQKelFixedArray<int>;
+extern template class ZEQKelFixedArray<float>;
+extern template class ZEQKelFixedArray<ZEQKelString>;
+
+} // namespace detail
+
+class ZEQKEL_EXPORT ZEQKelArrayint : public detail::ZEQKelFixedArray<int>
+{
+public:
+    using ZEQKelFixedArray::ZEQKelFixedArray;
+};
+
+class ZEQKEL_EXPORT ZEQKelArrayfloat : public detail::ZEQKelFixedArray<float>
+{
+public:
+    using ZEQKelFixedArray::ZEQKelFixedArray;
+};
+
+class ZEQKEL_EXPORT ZEQKelArrayZEQKelString : public detail::ZEQKelFixedArray<ZEQKelString>
+{
+public:
+    using ZEQKelFixedArray::ZEQKelFixedArray;
+};
 
 // ---- end of fixed arrays --------------------------------------------------
 

@@ -174,6 +174,211 @@ ZEQKel3DVector crossproduct(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
 
 // ---- fixed arrays ---------------------------------------------------------
 // (section: fixed arrays)
+//
+// Written once for the three element types. Only the storage differs: the
+// string array's comes from ZEQKelRoot's tracked array new (null when no
+// memory is left, every element an empty string), the int and float arrays'
+// from the plain array new, value-initialised so that the gaps SetAtIndex
+// leaves read as 0 rather than as indeterminate values, and gated by the
+// allocation seam like every other request of the library. New elements are
+// always stored before old storage is given back, so a value that refers into
+// the array itself stays valid while it is copied.
+#include <new>
+#include <type_traits>
+
+namespace detail
+{
+
+template <typename T> static T* NewElements(int n)
+{
+    const std::size_t count = static_cast<std::size_t>(n);
+    if constexpr (std::is_base_of<ZEQKelRoot, T>::value)
+        return new T[count];
+    else
+        return AllocationShouldFail() ? nullptr : new (std::nothrow) T[count]();
+}
+
+template <typename T> ZEQKelFixedArray<T>::ZEQKelFixedArray(int n, T* storage) : mData(nullptr), mSize(0), mCapacity(0)
+{
+    if (storage)
+        Initialize(n, storage);
+    else
+        Prepare(n);
+}
+
+template <typename T>
+ZEQKelFixedArray<T>::ZEQKelFixedArray(const ZEQKelFixedArray& other) : mData(nullptr), mSize(0), mCapacity(0)
+{
+    *this = other;
+}
+
+template <typename T> ZEQKelFixedArray<T>& ZEQKelFixedArray<T>::operator=(const ZEQKelFixedArray& other)
+{
+    if (&other == this)
+        return *this;
+    if (!Initialize(other.mSize, nullptr))
+        return *this;
+    for (int i = 0; i < mSize; ++i)
+        mData[i] = other.mData[i];
+    return *this;
+}
+
+template <typename T> ZEQKelFixedArray<T>::~ZEQKelFixedArray()
+{
+    Kill();
+}
+
+template <typename T> void ZEQKelFixedArray<T>::Kill()
+{
+    if (mCapacity <= 0 || !mData)
+        return;
+    delete[] mData;
+    mData = nullptr;
+    mSize = 0;
+    mCapacity = 0;
+}
+
+template <typename T> bool ZEQKelFixedArray<T>::Prepare(int n)
+{
+    if (n < 0)
+        n = 0;
+    if (mCapacity == n)
+        return true;
+    Kill();
+    mCapacity = n;
+    mSize = 0;
+    if (n == 0)
+        return true;
+    mData = NewElements<T>(n);
+    if (!mData)
+    {
+        mCapacity = 0;
+        return false;
+    }
+    return true;
+}
+
+template <typename T> bool ZEQKelFixedArray<T>::Initialize(int n, T* storage)
+{
+    if (n < 0)
+        n = 0;
+    if (!storage && mCapacity == n)
+    {
+        mSize = n;
+        return true;
+    }
+    Kill();
+    mCapacity = n;
+    mSize = n;
+    if (n == 0)
+        return true;
+    mData = storage ? storage : NewElements<T>(n);
+    if (!mData)
+    {
+        mSize = 0;
+        mCapacity = 0;
+        return false;
+    }
+    return true;
+}
+
+template <typename T> bool ZEQKelFixedArray<T>::ChangeCapacity(int n)
+{
+    if (n < 0)
+        return false;
+    if (n == 0)
+    {
+        Kill();
+        mSize = 0;
+        mCapacity = 0;
+        return true;
+    }
+    T* fresh = NewElements<T>(n);
+    if (!fresh)
+        return false;
+    const int kept = mSize < n ? mSize : n;
+    for (int i = 0; i < kept; ++i)
+        fresh[i] = mData[i];
+    delete[] mData;
+    mData = fresh;
+    mSize = kept;
+    mCapacity = n;
+    return true;
+}
+
+template <typename T> bool ZEQKelFixedArray<T>::push_back(const T& value)
+{
+    if (mSize < mCapacity)
+    {
+        mData[mSize++] = value;
+        return true;
+    }
+    if (mCapacity == INT_MAX)
+        return false;
+    const int grown = mCapacity < 10 ? 10 : (mCapacity > INT_MAX / 2 ? INT_MAX : 2 * mCapacity);
+    T* fresh = NewElements<T>(grown);
+    if (!fresh)
+        return false;
+    for (int i = 0; i < mSize; ++i)
+        fresh[i] = mData[i];
+    fresh[mSize] = value;
+    delete[] mData;
+    mData = fresh;
+    mCapacity = grown;
+    ++mSize;
+    return true;
+}
+
+template <typename T> bool ZEQKelFixedArray<T>::GetAtIndex(int i, T& out) const
+{
+    if (i < 0 || i >= mSize)
+        return false;
+    out = mData[i];
+    return true;
+}
+
+template <typename T> bool ZEQKelFixedArray<T>::SetAtIndex(int i, const T& value)
+{
+    if (i < 0)
+        return false;
+    if (i < mSize)
+    {
+        mData[i] = value;
+        return true;
+    }
+    if (i == mSize)
+        return push_back(value);
+    if (i >= mCapacity)
+    {
+        // i + 1 elements must be countable in an int.
+        if (i == INT_MAX)
+            return false;
+        const T kept(value); // value may refer into the storage given back below
+        if (!ChangeCapacity(i + 1))
+            return false;
+        mData[i] = kept;
+        mSize = i + 1;
+        return true;
+    }
+    mData[i] = value;
+    mSize = i + 1;
+    return true;
+}
+
+template <typename T> void ZEQKelFixedArray<T>::CopyArray(T*& out) const
+{
+    out = NewElements<T>(mSize);
+    if (!out)
+        return;
+    for (int i = 0; i < mSize; ++i)
+        out[i] = mData[i];
+}
+
+template class ZEQKelFixedArray<int>;
+template class ZEQKelFixedArray<float>;
+template class ZEQKelFixedArray<ZEQKelString>;
+
+} // namespace detail
 
 // ---- end of fixed arrays --------------------------------------------------
 
