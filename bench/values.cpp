@@ -114,6 +114,7 @@ void LibraryVariant(benchmark::State& state)
     short s = 0;
     for (auto _ : state)
     {
+        benchmark::DoNotOptimize(v);
         v = s++;
         benchmark::DoNotOptimize(static_cast<double>(v));
     }
@@ -125,6 +126,7 @@ void StdVariant(benchmark::State& state)
     short s = 0;
     for (auto _ : state)
     {
+        benchmark::DoNotOptimize(v); // the kind is not known to the compiler
         if (std::holds_alternative<long>(v))
             v = static_cast<long>(s++);
         benchmark::DoNotOptimize(std::visit(
