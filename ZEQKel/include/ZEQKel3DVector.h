@@ -182,6 +182,7 @@ private:
 
 extern template class ZEQKelFixedArray<int>;
 extern template class ZEQKelFixedArray<float>;
+extern template class ZEQKelFixedArray<ZEQKelString>;
 
 } // namespace detail
 
@@ -192,6 +193,12 @@ public:
 };
 
 class ZEQKEL_EXPORT ZEQKelArrayfloat : public detail::ZEQKelFixedArray<float>
+{
+public:
+    using ZEQKelFixedArray::ZEQKelFixedArray;
+};
+
+class ZEQKEL_EXPORT ZEQKelArrayZEQKelString : public detail::ZEQKelFixedArray<ZEQKelString>
 {
 public:
     using ZEQKelFixedArray::ZEQKelFixedArray;

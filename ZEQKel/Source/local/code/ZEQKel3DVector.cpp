@@ -323,6 +323,7 @@ template <typename T> void ZEQKelFixedArray<T>::CopyArray(T*& out) const
 
 template class ZEQKelFixedArray<int>;
 template class ZEQKelFixedArray<float>;
+template class ZEQKelFixedArray<ZEQKelString>;
 
 } // namespace detail
 
