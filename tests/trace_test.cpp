@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
+#include <cctype>
 #include <string>
 
 namespace
@@ -16,11 +16,49 @@ namespace
 
 using zeqkel_test::RunChild;
 
-// The exit lines' figures depend on the machine: replaced by "(T)".
+// Reads "<digits>.<three digits>" at `at`; advances past it.
+bool ReadSeconds(const std::string& text, std::size_t& at, double* seconds = nullptr)
+{
+    const std::size_t begin = at;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])))
+        ++at;
+    if (at == begin || at + 4 > text.size() || text[at] != '.')
+        return false;
+    for (std::size_t i = 1; i <= 3; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[at + i])))
+            return false;
+    at += 4;
+    if (seconds)
+        *seconds = std::stod(text.substr(begin, at - begin));
+    return true;
+}
+
+bool ReadText(const std::string& text, std::size_t& at, const std::string& expected)
+{
+    if (text.compare(at, expected.size(), expected) != 0)
+        return false;
+    at += expected.size();
+    return true;
+}
+
+// The exit lines' figures depend on the machine: "(elapsed x.xxx [s], user
+// y.yyy [s])" is replaced by "(T)".
 std::string WithoutTimes(const std::string& output)
 {
-    static const std::regex times(R"(\(elapsed [0-9]+\.[0-9]{3} \[s\], user [0-9]+\.[0-9]{3} \[s\]\))");
-    return std::regex_replace(output, times, "(T)");
+    std::string result;
+    std::size_t at = 0;
+    for (std::size_t found; (found = output.find("(elapsed ", at)) != std::string::npos;)
+    {
+        result.append(output, at, found - at);
+        std::size_t end = found;
+        if (ReadText(output, end, "(elapsed ") && ReadSeconds(output, end) && ReadText(output, end, " [s], user ") &&
+            ReadSeconds(output, end) && ReadText(output, end, " [s])"))
+            result += "(T)";
+        else
+            result.append(output, found, end - found);
+        at = end;
+    }
+    return result + output.substr(at);
 }
 
 int CountLinesStartingWith(const std::string& output, const std::string& start)
@@ -38,12 +76,15 @@ int CountLinesStartingWith(const std::string& output, const std::string& start)
     return count;
 }
 
-// The seconds of a method's summary line; -1 when there is none.
-double SummarySeconds(const std::string& output, const std::string& name, const std::string& calls)
+// The seconds of the summary line "ZEQ-D-Kel <name> : s.sss [s] (<calls> called)"
+// that starts at `at`; -1 when the text there is not that line.
+double SummarySeconds(const std::string& output, std::size_t at, const std::string& name, const std::string& calls)
 {
-    const std::regex line("ZEQ-D-Kel " + name + " : ([0-9.]+) \\[s\\] \\(" + calls + " called\\)\n");
-    std::smatch match;
-    return std::regex_search(output, match, line) ? std::stod(match[1]) : -1.0;
+    double seconds = 0;
+    if (ReadText(output, at, "ZEQ-D-Kel " + name + " : ") && ReadSeconds(output, at, &seconds) &&
+        ReadText(output, at, " [s] (" + calls + " called)\n"))
+        return seconds;
+    return -1.0;
 }
 
 } // namespace
@@ -123,13 +164,14 @@ TEST(TraceOutput, TimingSummariesAtExit)
     // after the program's own output.
     auto result = RunChild("tracing", {"spin"}, {{"ZEQKelPrintTiming", ""}});
     ASSERT_EQ(result.exitCode, 0);
-    static const std::regex expected("ZEQ-D-Kel Time measurement enabled\n"
-                                     "end\n"
-                                     "(ZEQ-D-Kel Spin::(Outer|Inner) : [0-9]+\\.[0-9]{3} \\[s\\] \\([12]x called\\)\n){2}");
-    EXPECT_TRUE(std::regex_match(result.output, expected)) << result.output;
-    // Each burns 3 ms of CPU time per call.
-    EXPECT_GE(SummarySeconds(result.output, "Spin::Inner", "2x"), 0.006);
-    EXPECT_GE(SummarySeconds(result.output, "Spin::Outer", "1x"), 0.003);
+    const std::string head = "ZEQ-D-Kel Time measurement enabled\nend\n";
+    ASSERT_EQ(result.output.compare(0, head.size(), head), 0) << result.output;
+    // Records die in the reverse order of their first calls; each burns 3 ms
+    // of CPU time per call.
+    const std::size_t second = result.output.find('\n', head.size()) + 1;
+    EXPECT_GE(SummarySeconds(result.output, head.size(), "Spin::Inner", "2x"), 0.006) << result.output;
+    EXPECT_GE(SummarySeconds(result.output, second, "Spin::Outer", "1x"), 0.003) << result.output;
+    EXPECT_EQ(CountLinesStartingWith(result.output, "ZEQ-D-Kel "), 3); // nothing else
 }
 
 // ---- in process, through the clock seam -----------------------------------
