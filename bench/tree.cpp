@@ -196,9 +196,11 @@ void CacheInsert_std(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<long>(texts.size()));
 }
 
-#define ZEQKEL_BENCH_PAIR(Workload, Name, LibraryKey, StdKey)                                      \
-    BENCHMARK_TEMPLATE(Workload, LibrarySet<LibraryKey>)->Name(#Name "/ZEQKel")->Unit(benchmark::kMillisecond); \
-    BENCHMARK_TEMPLATE(Workload, std::set<StdKey>)->Name(#Name "/std")->Unit(benchmark::kMillisecond);
+#define ZEQKEL_BENCH_PAIR(Workload, Label, LibraryKey, StdKey)                                     \
+    BENCHMARK_TEMPLATE(Workload, LibrarySet<LibraryKey>)                                          \
+        ->Name(#Label "/ZEQKel")                                                                  \
+        ->Unit(benchmark::kMillisecond);                                                          \
+    BENCHMARK_TEMPLATE(Workload, std::set<StdKey>)->Name(#Label "/std")->Unit(benchmark::kMillisecond);
 
 ZEQKEL_BENCH_PAIR(Insert, IntInsert, int, int)
 ZEQKEL_BENCH_PAIR(Walk, IntWalk, int, int)
@@ -218,15 +220,20 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // With repetitions the mean stands for the workload, else the one run.
         for (const Run& run : runs)
         {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+            if (run.error_occurred)
                 continue;
-            const std::string name = run.benchmark_name();
+            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
+            if (run.run_type != Run::RT_Iteration && !mean)
+                continue;
+            const std::string name = run.run_name.function_name;
             const std::string::size_type slash = name.rfind('/');
             if (slash == std::string::npos)
                 continue;
-            mTimes[name.substr(0, slash)][name.substr(slash + 1)] = run.GetAdjustedRealTime();
+            std::map<std::string, double>& times = mean ? mMeans : mTimes;
+            times[name] = run.GetAdjustedRealTime();
         }
     }
 
@@ -234,18 +241,25 @@ public:
     {
         ConsoleReporter::Finalize();
         std::printf("\nTime of ZEQKel / time of std (lower is better for ZEQKel):\n");
-        for (const auto& workload : mTimes)
+        for (const auto& entry : mMeans)
+            mTimes[entry.first] = entry.second;
+        for (const auto& entry : mTimes)
         {
-            auto library = workload.second.find("ZEQKel");
-            auto peer = workload.second.find("std");
-            if (library == workload.second.end() || peer == workload.second.end() || peer->second <= 0)
+            const std::string& name = entry.first;
+            const std::string suffix = "/ZEQKel";
+            if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
                 continue;
-            std::printf("  %-24s %6.2f\n", workload.first.c_str(), library->second / peer->second);
+            const std::string workload = name.substr(0, name.size() - suffix.size());
+            auto peer = mTimes.find(workload + "/std");
+            if (peer == mTimes.end() || peer->second <= 0)
+                continue;
+            std::printf("  %-24s %6.2f\n", workload.c_str(), entry.second / peer->second);
         }
     }
 
 private:
-    std::map<std::string, std::map<std::string, double>> mTimes;
+    std::map<std::string, double> mTimes; // by benchmark name
+    std::map<std::string, double> mMeans;
 };
 
 } // namespace
