@@ -3,9 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -49,6 +58,28 @@ ZEQKelFilePos PosOf(std::int64_t value)
 {
     const std::uint64_t bits = static_cast<std::uint64_t>(value);
     return ZEQKelFilePos(static_cast<unsigned int>(bits), static_cast<int>(bits >> 32));
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteWholeFile(const std::string& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string CapturedStdout()
+{
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}
+
+bool IsRoot()
+{
+    return geteuid() == 0;
 }
 
 } // namespace
@@ -274,4 +305,513 @@ TEST(FilePos, ArithmeticWrapsInTwosComplement)
     EXPECT_EQ(&(p -= ZEQKelFilePos(1, 0)), &p);
     EXPECT_EQ(&(p *= 5), &p);
     EXPECT_EQ(PairOf(p), (Pair{5, 0}));
+}
+
+TEST(FilePos, PositionTexts)
+{
+    struct Case
+    {
+        Pair pos;
+        const char* text;
+    } cases[] = {
+        {{0, 0}, ""},
+        {{1, 0}, "1"},
+        {{63, 0}, "o"},
+        {{64, 0}, "10"},
+        {{4096, 0}, "100"},
+        {{1000000, 0}, "3d90"},
+        {{0, 1}, "400000"},
+        {{0xFFFFFFFFu, -1}, "!1"},
+        {{0xFFFFFFC0u, -1}, "!10"},
+        {{0xFFFFFFFFu, INT_MAX}, "7oooooooooo"},
+        {{1, INT_MIN}, "!7oooooooooo"},
+        {{0, INT_MIN}, "!80000000000"},
+        {{15, 0}, "?"},
+        {{0x3FFFFFFFu, 0}, "ooooo"},
+    };
+    for (const Case& c : cases)
+    {
+        const ZEQKelFilePos pos(c.pos.low, c.pos.high);
+        EXPECT_STREQ(pos.Get().c_str(), c.text) << c.pos;
+        ZEQKelFilePos back(5, 5);
+        back.Set(c.text);
+        EXPECT_EQ(PairOf(back), c.pos) << c.text;
+    }
+}
+
+TEST(FilePos, RandomValuesSurviveTextAndStoredForm)
+{
+    std::mt19937_64 random(7);
+    for (int round = 0; round < 20000; ++round)
+    {
+        // Values of every magnitude, not only huge ones.
+        const std::int64_t value = static_cast<std::int64_t>(random() >> (random() % 64));
+        const ZEQKelFilePos pos = PosOf(round % 2 ? value : -value);
+        const ZEQKelString text = pos.Get();
+        ASSERT_LE(text.length(), static_cast<unsigned int>(ZEQKelFilePos::cMaxTextLength));
+        ZEQKelFilePos fromText;
+        fromText.Set(text.c_str());
+        ASSERT_TRUE(fromText == pos) << text.c_str();
+
+        unsigned int low;
+        int high;
+        pos.Get(low, high);
+        unsigned char stored[8];
+        for (int i = 0; i < 4; ++i)
+        {
+            stored[i] = static_cast<unsigned char>(static_cast<unsigned int>(high) >> (24 - 8 * i));
+            stored[4 + i] = static_cast<unsigned char>(low >> (24 - 8 * i));
+        }
+        ZEQKelFilePos fromStored;
+        fromStored.ReadFromBuffer(reinterpret_cast<const char*>(stored));
+        ASSERT_TRUE(fromStored == pos);
+    }
+}
+
+TEST(FilePos, TextWithoutMemoryIsEmpty)
+{
+    zeqkel_test::FailNthAllocation failure(1);
+    const ZEQKelString text = ZEQKelFilePos(64, 0).Get();
+    EXPECT_TRUE(failure.Fired());
+    EXPECT_STREQ(text.c_str(), "");
+}
+
+// ---- file -----------------------------------------------------------------
+
+class FileTest : public testing::Test
+{
+protected:
+    // A file of the given content in the temporary folder; returns its path.
+    ZEQKelString MakeFile(const std::string& name, const std::string& content)
+    {
+        WriteWholeFile(mDir.File(name), content);
+        return ZEQKelString(mDir.File(name).c_str());
+    }
+    ZEQKelString PathOf(const std::string& name) const { return ZEQKelString(mDir.File(name).c_str()); }
+
+    zeqkel_test::TempDir mDir;
+};
+
+TEST_F(FileTest, OpenAndCloseRules)
+{
+    const ZEQKelString missing = PathOf("missing.txt");
+    const std::string cantOpen = "Can't open '" + mDir.File("missing.txt") + "'\n" + std::strerror(ENOENT) + "\n";
+
+    // A failed constructor keeps the name and prints the message.
+    testing::internal::CaptureStdout();
+    ZEQKelFile fromConstructor(missing, "rb");
+    EXPECT_EQ(CapturedStdout(), cantOpen);
+    EXPECT_STREQ(fromConstructor.FileName().c_str(), missing.c_str());
+    EXPECT_EQ(fromConstructor.GetErrno(), ENOENT);
+    EXPECT_TRUE(fromConstructor.eof());
+
+    // A failed Open after a good one: the first stream is closed and the name cleared.
+    ZEQKelFile file;
+    EXPECT_STREQ(file.FileName().c_str(), "");
+    EXPECT_EQ(file.GetErrno(), 0);
+    const ZEQKelString existing = MakeFile("a.txt", "abc");
+    ASSERT_TRUE(file.Open(existing, "rb"));
+    EXPECT_STREQ(file.FileName().c_str(), existing.c_str());
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(file.Open(missing, "rb"));
+    EXPECT_EQ(CapturedStdout(), cantOpen);
+    EXPECT_STREQ(file.FileName().c_str(), "");
+    EXPECT_EQ(file.GetErrno(), ENOENT);
+    EXPECT_TRUE(file.eof());
+
+    // Close on a closed file changes nothing; on an open one it keeps the name.
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(file.GetErrno(), ENOENT);
+    ASSERT_TRUE(file.Open(existing, "rb"));
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(file.GetErrno(), 0);
+    EXPECT_STREQ(file.FileName().c_str(), existing.c_str());
+
+    // Reopening under the file's own name works although Open clears the name.
+    ASSERT_TRUE(file.Open(existing, "rb"));
+    EXPECT_TRUE(file.Open(file.FileName(), "rb"));
+    EXPECT_STREQ(file.FileName().c_str(), existing.c_str());
+    char buffer[4] = {};
+    EXPECT_TRUE(file.Read(buffer, 3));
+    EXPECT_STREQ(buffer, "abc");
+
+    // A null mode is refused, not handed to the C library.
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(file.Open(existing, nullptr));
+    EXPECT_NE(CapturedStdout().find(std::strerror(EINVAL)), std::string::npos);
+    EXPECT_EQ(file.GetErrno(), EINVAL);
+    EXPECT_STREQ(file.IsA(), "ZEQKelFile");
+    EXPECT_EQ(file.IsAKindOf("ZEQKelNonCopyable"), 1);
+}
+
+TEST_F(FileTest, ClosedFileFailsAtOnce)
+{
+    ZEQKelFile file;
+    testing::internal::CaptureStdout();
+    ZEQKelFile failed(PathOf("missing"), "rb");
+    CapturedStdout();
+    for (ZEQKelFile* f : {&file, &failed})
+    {
+        const int recorded = f->GetErrno();
+        char buffer[8] = "x";
+        EXPECT_FALSE(f->Read(buffer, 1));
+        EXPECT_EQ(f->ReadAndReturnSize(buffer, 1), 0u);
+        EXPECT_FALSE(f->Write("abc", 3));
+        EXPECT_FALSE(f->GetLine(buffer, sizeof buffer, 1));
+        EXPECT_EQ(buffer[0], '\0');
+        EXPECT_FALSE(f->Skip(1));
+        EXPECT_EQ(f->PrintF("%d", 1), 0);
+        EXPECT_FALSE(f->SetPos(1u, 0));
+        EXPECT_FALSE(f->SetPos("1"));
+        EXPECT_FALSE(f->SetPos(ZEQKelFilePos()));
+        ZEQKelFilePos pos(3, 0);
+        EXPECT_FALSE(f->GetPos(pos));
+        EXPECT_TRUE(pos == ZEQKelFilePos(3, 0));
+        EXPECT_STREQ(f->GetPos(), "");
+        EXPECT_STREQ(f->GetLinePos(), "");
+        EXPECT_TRUE(f->eof());
+        EXPECT_FALSE(f->good());
+        EXPECT_EQ(f->GetErrno(), recorded);
+        EXPECT_EQ(f->GetWritePos().Get().length(), 0u);
+
+        // The pair form alone copies the C library's current error number.
+        unsigned int low = 7;
+        int high = 7;
+        errno = EBADF;
+        EXPECT_FALSE(f->GetPos(low, high));
+        EXPECT_EQ(f->GetErrno(), EBADF);
+        EXPECT_EQ(low, 7u);
+    }
+}
+
+TEST_F(FileTest, WritesCountToTheMarkAndReadsStopAtTheEnd)
+{
+    ZEQKelFile file(PathOf("data.bin"), "w+b");
+    ASSERT_TRUE(file.good());
+    EXPECT_TRUE(file.Write("abc", 3));
+    EXPECT_TRUE(file.Write("defgh", 5));
+    EXPECT_TRUE(file.GetWritePos() == ZEQKelFilePos(8, 0));
+    EXPECT_TRUE(file.Write("", 0));
+    EXPECT_TRUE(file.GetWritePos() == ZEQKelFilePos(8, 0));
+    EXPECT_STREQ(file.GetLinePos(), "8");
+    EXPECT_STREQ(file.GetPos(), "8");
+
+    ASSERT_TRUE(file.SetPos(4u, 0));
+    char buffer[16] = {};
+    EXPECT_TRUE(file.Read(buffer, 2));
+    EXPECT_STREQ(buffer, "ef");
+    EXPECT_EQ(file.GetErrno(), 0);
+    // Two bytes are left: a short read, which is the end of the file, not an error.
+    EXPECT_EQ(file.ReadAndReturnSize(buffer, 10), 2u);
+    EXPECT_EQ(std::string(buffer, 2), "gh");
+    EXPECT_EQ(file.GetErrno(), 0);
+    EXPECT_TRUE(file.eof());
+    EXPECT_FALSE(file.good());
+    EXPECT_FALSE(file.Read(buffer, 1));
+
+    // A position resets the end-of-file indicator.
+    EXPECT_TRUE(file.SetPos(""));
+    EXPECT_TRUE(file.good());
+    EXPECT_STREQ(file.GetPos(), "");
+
+    // The mark survives closing and reopening.
+    EXPECT_TRUE(file.Close());
+    EXPECT_TRUE(file.GetWritePos() == ZEQKelFilePos(8, 0));
+    ASSERT_TRUE(file.Open(PathOf("data.bin"), "rb"));
+    EXPECT_STREQ(file.GetLinePos(), "8");
+    EXPECT_FALSE(file.Write("x", 1)); // read-only stream
+    EXPECT_NE(file.GetErrno(), 0);
+    EXPECT_TRUE(file.GetWritePos() == ZEQKelFilePos(8, 0));
+}
+
+TEST_F(FileTest, GetLineTrimsAndRemembersTheLineStart)
+{
+    // Two lines of 10 bytes in all, then lines with trailing control characters.
+    ZEQKelFile file(MakeFile("lines.txt", "abc\r\ndefg\nx \t\x7f\n\t\t\nlast"), "rb");
+    char line[32];
+    ASSERT_TRUE(file.GetLine(line, sizeof line, 0));
+    EXPECT_STREQ(line, "abc");
+    ASSERT_TRUE(file.GetLine(line, sizeof line, 0));
+    EXPECT_STREQ(line, "defg");
+    EXPECT_TRUE(file.GetWritePos() == ZEQKelFilePos());
+    ASSERT_TRUE(file.GetLine(line, sizeof line, 1));
+    EXPECT_STREQ(line, "x "); // a space is no control character
+    EXPECT_TRUE(file.GetWritePos() == ZEQKelFilePos(10, 0));
+    EXPECT_STREQ(file.GetLinePos(), ":");
+    ASSERT_TRUE(file.GetLine(line, sizeof line, 0));
+    EXPECT_STREQ(line, "");
+    ASSERT_TRUE(file.GetLine(line, sizeof line, 1));
+    EXPECT_STREQ(line, "last");
+    EXPECT_STREQ(file.GetLinePos(), "B"); // 18
+    EXPECT_EQ(file.GetErrno(), 0);
+    std::strcpy(line, "stale");
+    EXPECT_FALSE(file.GetLine(line, sizeof line, 0));
+    EXPECT_STREQ(line, "");
+}
+
+TEST_F(FileTest, GetLineWithSmallBuffers)
+{
+    ZEQKelFile file(MakeFile("long.txt", "abcdefg\n"), "rb");
+    char line[4];
+    // A long line comes in pieces of size - 1 characters.
+    for (const char* piece : {"abc", "def", "g"})
+    {
+        ASSERT_TRUE(file.GetLine(line, sizeof line, 0));
+        EXPECT_STREQ(line, piece);
+    }
+    EXPECT_FALSE(file.GetLine(line, sizeof line, 0));
+
+    // A buffer of one character holds no character: a failure, not an empty line.
+    ASSERT_TRUE(file.SetPos(0u, 0));
+    char one[1] = {'x'};
+    EXPECT_FALSE(file.GetLine(one, 1, 1));
+    EXPECT_EQ(one[0], '\0');
+    EXPECT_EQ(file.GetErrno(), EINVAL);
+    char none[1] = {'x'};
+    EXPECT_FALSE(file.GetLine(none, 0, 0));
+    EXPECT_EQ(none[0], 'x');
+    // Nothing was consumed.
+    ASSERT_TRUE(file.GetLine(line, sizeof line, 0));
+    EXPECT_STREQ(line, "abc");
+}
+
+TEST_F(FileTest, PositionsAndSkip)
+{
+    std::string content;
+    for (int i = 0; i < 100; ++i)
+        content += static_cast<char>(i);
+    ZEQKelFile file(MakeFile("bytes.bin", content), "rb");
+    char buffer[10];
+    ASSERT_TRUE(file.Read(buffer, 10));
+    EXPECT_TRUE(file.Skip(-4));
+    ZEQKelFilePos pos;
+    EXPECT_TRUE(file.GetPos(pos));
+    EXPECT_TRUE(pos == ZEQKelFilePos(6, 0));
+    unsigned int low = 0;
+    int high = 1;
+    EXPECT_TRUE(file.GetPos(low, high));
+    EXPECT_EQ(low, 6u);
+    EXPECT_EQ(high, 0);
+
+    EXPECT_TRUE(file.Skip(58));
+    EXPECT_STREQ(file.GetPos(), "10");
+    ASSERT_TRUE(file.Read(buffer, 1));
+    EXPECT_EQ(buffer[0], 64);
+    EXPECT_TRUE(file.SetPos("1"));
+    ASSERT_TRUE(file.Read(buffer, 1));
+    EXPECT_EQ(buffer[0], 1);
+    EXPECT_TRUE(file.SetPos(ZEQKelFilePos(99, 0)));
+    ASSERT_TRUE(file.Read(buffer, 1));
+    EXPECT_EQ(buffer[0], 99);
+
+    // Before the start of the file: refused, the position stays.
+    EXPECT_FALSE(file.Skip(-101));
+    EXPECT_EQ(file.GetErrno(), EINVAL);
+    EXPECT_STREQ(file.GetPos(), "1T"); // 100
+    EXPECT_FALSE(file.SetPos(0xFFFFFFFFu, -1));
+    EXPECT_EQ(file.GetErrno(), EINVAL);
+    EXPECT_FALSE(file.SetPos(static_cast<const char*>(nullptr)));
+    EXPECT_TRUE(file.Skip(0));
+    EXPECT_EQ(file.GetErrno(), 0);
+
+    // GetPos() and GetLinePos() share one buffer; GetPos() on success keeps
+    // the recorded error number.
+    EXPECT_FALSE(file.SetPos("!1"));
+    EXPECT_STREQ(file.GetPos(), "1T");
+    EXPECT_EQ(file.GetErrno(), EINVAL);
+}
+
+TEST_F(FileTest, PositionsBeyondFourGiB)
+{
+    // A sparse file with a stored position at 4 GiB + 16.
+    const ZEQKelFilePos far(16, 1);
+    const ZEQKelFilePos stored(0x12345678u, 0xABCD);
+    {
+        ZEQKelFile file(PathOf("sparse.bin"), "w+b");
+        ASSERT_TRUE(file.SetPos(far.Get().c_str()));
+        ASSERT_TRUE(stored.WriteToFile(file));
+        EXPECT_STREQ(file.GetPos(), "40000H"); // 4 GiB + 24
+        EXPECT_TRUE(file.GetWritePos() == ZEQKelFilePos(8, 0));
+    }
+    const ZEQKelString path = PathOf("sparse.bin");
+    EXPECT_EQ(ZEQKelFile::Size(path), 4294967296.0 + 24);
+
+    ZEQKelFile file(path, "rb");
+    ASSERT_TRUE(file.SetPos(16u, 1));
+    unsigned char bytes[8];
+    ASSERT_TRUE(file.Read(bytes, 8));
+    EXPECT_EQ(BytesOf(bytes, 8), std::string("\x00\x00\xAB\xCD\x12\x34\x56\x78", 8));
+    ASSERT_TRUE(file.SetPos(far));
+    ZEQKelFilePos read;
+    ASSERT_TRUE(read.ReadFromFile(file));
+    EXPECT_TRUE(read == stored);
+    unsigned int low;
+    int high;
+    ASSERT_TRUE(file.GetPos(low, high));
+    EXPECT_EQ(low, 24u);
+    EXPECT_EQ(high, 1);
+    EXPECT_TRUE(file.Skip(-24));
+    EXPECT_STREQ(file.GetPos(), "400000");
+}
+
+TEST_F(FileTest, StoredPositionsThroughFiles)
+{
+    struct Case
+    {
+        Pair pos;
+        const char* bytes;
+    } cases[] = {
+        {{1, 0}, "\x00\x00\x00\x00\x00\x00\x00\x01"},
+        {{0x12345678u, 0xABCD}, "\x00\x00\xAB\xCD\x12\x34\x56\x78"},
+        {{0xFFFFFFFFu, -1}, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"},
+    };
+    {
+        ZEQKelFile file(PathOf("positions.bin"), "wb");
+        for (const Case& c : cases)
+            EXPECT_TRUE(ZEQKelFilePos(c.pos.low, c.pos.high).WriteToFile(file));
+        EXPECT_TRUE(file.GetWritePos() == ZEQKelFilePos(24, 0));
+    }
+    std::string expected;
+    for (const Case& c : cases)
+        expected.append(c.bytes, 8);
+    EXPECT_EQ(ReadWholeFile(mDir.File("positions.bin")), expected);
+
+    // Read back; a short rest (4 bytes) fails and keeps the old value.
+    WriteWholeFile(mDir.File("positions.bin"), expected + std::string("\x01\x02\x03\x04", 4));
+    ZEQKelFile file(PathOf("positions.bin"), "rb");
+    for (const Case& c : cases)
+    {
+        ZEQKelFilePos pos;
+        ASSERT_TRUE(pos.ReadFromFile(file));
+        EXPECT_EQ(PairOf(pos), c.pos);
+    }
+    ZEQKelFilePos kept(5, 0);
+    EXPECT_FALSE(kept.ReadFromFile(file));
+    EXPECT_TRUE(kept == ZEQKelFilePos(5, 0));
+    EXPECT_FALSE(kept.ReadFromFile(file)); // not good() any more
+
+    ZEQKelFile closed;
+    EXPECT_FALSE(ZEQKelFilePos(1, 0).WriteToFile(closed));
+    EXPECT_FALSE(kept.ReadFromFile(closed));
+    // A read-only stream: the write fails and the failure is reported.
+    ASSERT_TRUE(file.SetPos(0u, 0));
+    EXPECT_FALSE(ZEQKelFilePos(1, 0).WriteToFile(file));
+}
+
+TEST_F(FileTest, PrintF)
+{
+    {
+        ZEQKelFile file(PathOf("printed.txt"), "w");
+        EXPECT_EQ(file.PrintF("%s=%d %08X\n", "x", -42, 0xBEEFu), 15);
+        EXPECT_TRUE(file.GetWritePos() == ZEQKelFilePos()); // only Write counts
+    }
+    EXPECT_EQ(ReadWholeFile(mDir.File("printed.txt")), "x=-42 0000BEEF\n");
+}
+
+TEST_F(FileTest, StaticQueriesAgreeWithTheFileStatus)
+{
+    const ZEQKelString path = MakeFile("queried.txt", "twelve bytes");
+    const timespec times[2] = {{1200000000, 0}, {1000000000, 0}}; // access, modification
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    struct stat status;
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+
+    EXPECT_EQ(ZEQKelFile::ModificationTime(path), 1000000000);
+    EXPECT_EQ(ZEQKelFile::AccessTime(path), 1200000000);
+    // Birth time or status change: both lie within this test's run.
+    const int created = ZEQKelFile::CreationTime(path);
+    EXPECT_LE(created, static_cast<int>(status.st_ctime));
+    EXPECT_GE(created, static_cast<int>(status.st_ctime) - 60);
+    EXPECT_EQ(ZEQKelFile::Size(path), 12.0);
+    EXPECT_EQ(ZEQKelFile::Owner(path), static_cast<int>(status.st_uid));
+    EXPECT_TRUE(ZEQKelFile::ReadAccess(path));
+    EXPECT_TRUE(ZEQKelFile::WriteAccess(path));
+    EXPECT_TRUE(ZEQKelFile::Exists(path));
+    EXPECT_TRUE(ZEQKelFile::Exists(ZEQKelString(mDir.Path().c_str())));
+
+    // Times beyond the range of int are limited to it (the file system may
+    // limit them itself).
+    const timespec far[2] = {{-(1LL << 33), 0}, {1LL << 33, 0}};
+    if (utimensat(AT_FDCWD, path.c_str(), far, 0) == 0 && stat(path.c_str(), &status) == 0)
+    {
+        EXPECT_EQ(ZEQKelFile::ModificationTime(path),
+                  status.st_mtime > INT_MAX ? INT_MAX : static_cast<int>(status.st_mtime));
+        EXPECT_EQ(ZEQKelFile::AccessTime(path),
+                  status.st_atime < INT_MIN ? INT_MIN : static_cast<int>(status.st_atime));
+        EXPECT_GT(status.st_mtime, INT_MAX);
+    }
+
+    EXPECT_EQ(ZEQKelFile::Remove(path), 0);
+    EXPECT_EQ(ZEQKelFile::Remove(path), -1);
+    ZEQKelString name("unchanged");
+    // A missing file, then a path through a file: every query fails.
+    const ZEQKelString throughFile((std::string(MakeFile("plain.txt", "").c_str()) + "/x").c_str());
+    for (const ZEQKelString& gone : {path, throughFile})
+    {
+        EXPECT_EQ(ZEQKelFile::ModificationTime(gone), 0);
+        EXPECT_EQ(ZEQKelFile::CreationTime(gone), 0);
+        EXPECT_EQ(ZEQKelFile::AccessTime(gone), 0);
+        EXPECT_EQ(ZEQKelFile::Size(gone), -1.0);
+        EXPECT_EQ(ZEQKelFile::Owner(gone), -1);
+        EXPECT_EQ(ZEQKelFile::OwnerName(gone, name), -1);
+        EXPECT_FALSE(ZEQKelFile::ReadAccess(gone));
+        EXPECT_FALSE(ZEQKelFile::WriteAccess(gone));
+        EXPECT_FALSE(ZEQKelFile::Exists(gone));
+    }
+    EXPECT_STREQ(name.c_str(), "unchanged");
+}
+
+TEST_F(FileTest, OwnerNameThroughTheAccountDatabase)
+{
+    const ZEQKelString path = MakeFile("owned.txt", "");
+    ZEQKelString name;
+    EXPECT_EQ(ZEQKelFile::OwnerName(path, name), 0);
+    const passwd* me = getpwuid(geteuid());
+    ASSERT_NE(me, nullptr);
+    EXPECT_STREQ(name.c_str(), me->pw_name);
+
+    if (!IsRoot())
+        GTEST_SKIP() << "giving a file to an unmapped user needs root";
+    EXPECT_STREQ(name.c_str(), "root");
+    const uid_t unmapped = 3999999;
+    ASSERT_EQ(getpwuid(unmapped), nullptr);
+    ASSERT_EQ(chown(path.c_str(), unmapped, static_cast<gid_t>(-1)), 0);
+    EXPECT_EQ(ZEQKelFile::Owner(path), static_cast<int>(unmapped));
+    EXPECT_EQ(ZEQKelFile::OwnerName(path, name), -2);
+    EXPECT_STREQ(name.c_str(), "root");
+}
+
+TEST_F(FileTest, OwnerNameWithoutMemory)
+{
+    const ZEQKelString path = MakeFile("owned.txt", "");
+    const ZEQKelString before("before");
+    const long long live = zeqkel_test::LiveAllocations();
+    const long rounds = zeqkel_test::SweepAllocationFailures([&](const zeqkel_test::FailNthAllocation& failure) {
+        ZEQKelString name(before);
+        const int result = ZEQKelFile::OwnerName(path, name);
+        if (failure.Fired())
+        {
+            EXPECT_EQ(result, -2);
+            EXPECT_STREQ(name.c_str(), "before");
+        }
+        else
+            EXPECT_EQ(result, 0);
+    });
+    EXPECT_GT(rounds, 0);
+    EXPECT_EQ(zeqkel_test::LiveAllocations(), live);
+}
+
+TEST_F(FileTest, ExistsForAFileThatMayNotBeRead)
+{
+    // The child runs as an unprivileged user: the folder must let it look in.
+    ASSERT_EQ(chmod(mDir.Path().c_str(), 0755), 0);
+    const ZEQKelString locked = MakeFile("locked.txt", "secret");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    const ZEQKelString readable = MakeFile("open.txt", "public");
+    ASSERT_EQ(chmod(readable.c_str(), 0644), 0);
+
+    const zeqkel_test::ChildResult child = zeqkel_test::RunChild(
+        "files", {locked.c_str(), readable.c_str(), mDir.File("missing.txt")});
+    ASSERT_EQ(child.exitCode, 0) << child.output;
+    EXPECT_EQ(child.output, "1 0\n1 1\n0 0\n");
 }

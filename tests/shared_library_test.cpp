@@ -3,9 +3,35 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
+
+namespace
+{
+
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+// Library classes with their compiler-made records, the free functions of the
+// interface, and free operators on library types. The sanitizers add records of
+// their own to instrumented builds.
+bool IsInterface(const std::string& name)
+{
+    static const char* const prefixes[] = {
+        "ZEQKel", "detail::", "vtable for ZEQKel", "VTT for ZEQKel", "typeinfo for ZEQKel",
+        "typeinfo name for ZEQKel", "non-virtual thunk to ZEQKel", "crossproduct(", "solve(",
+        "AbortProcCAA(", "__odr_asan", "__asan", "__ubsan"};
+    for (const char* prefix : prefixes)
+        if (StartsWith(name, prefix))
+            return true;
+    if (StartsWith(name, "operator") && name.find("ZEQKel") != std::string::npos)
+        return true;
+    return name == "ClassName()" || name == "_init_lib_const" || name == "_init" || name == "_fini";
+}
+
+} // namespace
 
 TEST(SharedLibrary, ExportsOnlyItsInterface)
 {
@@ -15,12 +41,6 @@ TEST(SharedLibrary, ExportsOnlyItsInterface)
     if (listing.exitCode != 0)
         GTEST_SKIP() << "nm is not available";
 
-    // Library classes and their compiler-made records, the free functions of
-    // the interface, and free operators on library types.
-    const std::regex allowed("^((non-virtual thunk to |vtable for |VTT for |typeinfo for |"
-                             "typeinfo name for )?ZEQKel.*|detail::.*|ClassName\\(\\)|"
-                             "AbortProcCAA\\(.*|_init_lib_const|operator\\S+\\(.*ZEQKel.*|"
-                             "crossproduct\\(.*|solve\\(.*|_init|_fini)$");
     std::istringstream lines(listing.output);
     std::string line;
     int exported = 0;
@@ -32,7 +52,7 @@ TEST(SharedLibrary, ExportsOnlyItsInterface)
             continue;
         const std::string name = line.substr(type + 3);
         ++exported;
-        EXPECT_TRUE(std::regex_match(name, allowed)) << "exported by accident: " << name;
+        EXPECT_TRUE(IsInterface(name)) << "exported by accident: " << name;
     }
     EXPECT_GT(exported, 0);
 }

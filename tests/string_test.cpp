@@ -1,4 +1,6 @@
+#include "ZEQKelNodeAllocator.h"
 #include "ZEQKelString.h"
+#include "ZEQKelUnicodeString.h"
 #include "ZEQKelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -550,4 +552,55 @@ TEST(ConstString, StringsStillWorkAfterTheEmptyStringIsDestroyed)
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.output, "made\nat exit: 'late' 4 empty 1\n");
+}
+
+TEST(UnicodeString, SameBytesUnderItsOwnClass)
+{
+    const ZEQKelUnicodeString wide("abc");
+    const ZEQKelString narrow("abc");
+    EXPECT_EQ(wide.length(), 3u);
+    EXPECT_EQ(std::memcmp(wide.c_str(), narrow.c_str(), 4), 0);
+    EXPECT_STREQ(wide.IsA(), "ZEQKelUnicodeString");
+    EXPECT_EQ(wide.IsAKindOf("ZEQKelString"), 1);
+    const ZEQKelString& asString = wide;
+    EXPECT_STREQ(asString.IsA(), "ZEQKelUnicodeString");
+
+    RequestCounter counter;
+    const ZEQKelString shared(wide);
+    ZEQKelUnicodeString copy(wide);
+    ZEQKelUnicodeString fromString(narrow);
+    ZEQKelUnicodeString assigned;
+    assigned = copy;
+    EXPECT_EQ(shared.c_str(), wide.c_str());
+    EXPECT_EQ(copy.c_str(), wide.c_str());
+    EXPECT_EQ(assigned.c_str(), wide.c_str());
+    EXPECT_EQ(fromString.c_str(), narrow.c_str());
+    EXPECT_EQ(counter.Made(), 0u);
+    EXPECT_EQ(ZEQKelUnicodeString().c_str(), ZEQKelConstString::EmptyString().c_str());
+    EXPECT_STREQ(ZEQKelUnicodeString('w', 2u).c_str(), "ww");
+
+    copy[0] = 'X'; // copy on write as for any string
+    EXPECT_STREQ(wide.c_str(), "abc");
+}
+
+TEST(StringPair, EqualityIsCaseSensitiveOnBothStrings)
+{
+    const ZEQKelStringPair ab("a", "b");
+    struct Case
+    {
+        ZEQKelStringPair other;
+        int expected;
+    } cases[] = {{ZEQKelStringPair("a", "b"), 1}, {ZEQKelStringPair("a", "c"), 0},
+                 {ZEQKelStringPair("A", "b"), 0}, {ZEQKelStringPair(), 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ab == c.other, c.expected) << c.other.first.c_str() << c.other.second.c_str();
+
+    ZEQKelStringPair copy(ab);
+    EXPECT_EQ(copy.first.c_str(), ab.first.c_str());
+    EXPECT_EQ(copy.second.c_str(), ab.second.c_str());
+    ZEQKelStringPair assigned;
+    EXPECT_EQ(assigned.first.c_str(), ZEQKelConstString::EmptyString().c_str());
+    assigned = ab;
+    EXPECT_EQ(assigned.second.c_str(), ab.second.c_str());
+    EXPECT_EQ(assigned == ab, 1);
 }

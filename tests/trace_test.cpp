@@ -174,6 +174,41 @@ TEST(TraceOutput, TimingSummariesAtExit)
     EXPECT_EQ(CountLinesStartingWith(result.output, "ZEQ-D-Kel "), 3); // nothing else
 }
 
+TEST(TraceOutput, BreaksAtATracedMethodAndAtAStatusCodeUnderGdb)
+{
+    if (zeqkel_test::RunProgram({"gdb", "--version"}).exitCode != 0)
+        GTEST_SKIP() << "gdb is not installed";
+    struct Case
+    {
+        const char* mode;
+        const char* breakName;
+        const char* before; // printed before the stop
+        const char* after;  // printed after it
+    } cases[] = {
+        {"tree", "Model::Root", "+ Model::Root\n", "+   Model::Leaf"},
+        {"status", "HRESULT", "HRESULT = 42 ", "returned 42 "},
+    };
+    for (const Case& c : cases)
+    {
+        // gdb continues once after the first stop; the leak checker cannot
+        // trace a process that gdb traces.
+        auto result = zeqkel_test::RunProgram(
+            {"gdb", "-nx", "-batch", "-ex", "run", "-ex", "continue", "--args", zeqkel_test::ChildPath("tracing"),
+             c.mode},
+            {{"ZEQKelTrace", "TraceDemo"}, {"ZEQKelDebugBreak", c.breakName}, {"ASAN_OPTIONS", "detect_leaks=0"}},
+            true);
+        const std::string& output = result.output;
+        const std::size_t before = output.find(c.before);
+        const std::size_t trap = output.find("SIGTRAP");
+        const std::size_t after = output.find(c.after);
+        ASSERT_NE(before, std::string::npos) << output;
+        ASSERT_NE(trap, std::string::npos) << output;
+        ASSERT_NE(after, std::string::npos) << output;
+        EXPECT_LT(before, trap) << output;
+        EXPECT_LT(trap, after) << output;
+    }
+}
+
 // ---- in process, through the clock seam -----------------------------------
 
 namespace

@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
-#include <optional>
 #include <string>
 
 namespace
@@ -312,7 +311,8 @@ TEST(Variant, InitAndAssignmentFromAnotherVariant)
     EXPECT_EQ(Describe(v), Describe(ZEQKelVariant(1.5f, 2.5f)));
 
     ZEQKelVariant text(ZEQKelString("abc"));
-    text = text;
+    const ZEQKelVariant& same = text;
+    text = same;
     text.Init(text);
     EXPECT_EQ(Text(text), "abc");
     v = ZEQKelVariant();
@@ -323,9 +323,13 @@ TEST(Variant, OwnsItsText)
 {
     const long long before = zeqkel_test::LiveAllocations();
     {
-        std::optional<ZEQKelVariant> source(ZEQKelVariant(ZEQKelString("abc")));
-        ZEQKelVariant copy(*source);
-        source.reset();
+        // The source dies when the lambda returns; the copy outlives it.
+        ZEQKelVariant copy = []
+        {
+            const ZEQKelVariant source(ZEQKelString("abc"));
+            ZEQKelVariant copied(source);
+            return copied;
+        }();
         EXPECT_EQ(Text(copy), "abc");
 
         copy = ZEQKelString("defgh");

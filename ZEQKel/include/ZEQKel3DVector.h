@@ -81,12 +81,101 @@ ZEQKEL_EXPORT ZEQKel3DVector crossproduct(const ZEQKel3DVector& a, const ZEQKel3
 
 // ---- fixed arrays ---------------------------------------------------------
 // (section: fixed arrays)
+//
+// Owning arrays of one element type: a size (the elements in use, at the
+// front) and a capacity (the elements the storage holds). GetAtIndex and
+// SetAtIndex test their index, operator[] does not. push_back grows to 10
+// and then doubles; ChangeCapacity and SetAtIndex past the capacity take
+// exactly what they need. Every failure to get storage is a false result and
+// leaves a valid array. A negative count is taken as 0.
+//
+// The int and float arrays take their storage with the plain array new, the
+// string array with ZEQKelRoot's tracked array new; storage handed to
+// Initialize, or taken from CopyArray, is of the same kind and is given back
+// with delete[].
+namespace detail
+{
+
+template <typename T> class ZEQKEL_EXPORT ZEQKelFixedArray
+{
+public:
+    // Empty with room for n, or holding `storage` (n elements, now owned).
+    ZEQKelFixedArray(int n = 0, T* storage = nullptr);
+    ZEQKelFixedArray(const ZEQKelFixedArray& other);
+    // A copy of other's elements; empty when the storage cannot be had.
+    ZEQKelFixedArray& operator=(const ZEQKelFixedArray& other);
+    ~ZEQKelFixedArray();
+
+    // Gives the storage back; size and capacity become 0.
+    void Kill();
+    // An empty array with room for n (kept as it is when the capacity is n).
+    bool Prepare(int n);
+    // An array of n elements: in `storage` when given, else in new storage (the
+    // present storage and its elements when the capacity is already n).
+    bool Initialize(int n, T* storage);
+    // New storage of exactly n elements keeping the first min(size, n); 0
+    // leaves no storage, a negative n is refused.
+    bool ChangeCapacity(int n);
+    bool push_back(const T& value);
+    // Element i into out when 0 <= i < size; else false and out untouched.
+    bool GetAtIndex(int i, T& out) const;
+    // Stores value at i, growing the size (and the storage) to reach it; false
+    // for a negative index or when storage cannot be had.
+    bool SetAtIndex(int i, const T& value);
+    T& operator[](int i) { return mData[i]; }
+    const T& operator[](int i) const { return mData[i]; }
+    // out := new storage of exactly size elements holding copies (null when
+    // none can be had); the caller gives it back with delete[].
+    void CopyArray(T*& out) const;
+
+    int size() const { return mSize; }
+    int capacity() const { return mCapacity; }
+    T* DirectAccessArray() { return mData; }
+
+private:
+    T* mData;
+    int mSize;
+    int mCapacity;
+};
+
+extern template class ZEQKelFixedArray<int>;
+extern template class ZEQKelFixedArray<float>;
+
+} // namespace detail
+
+class ZEQKEL_EXPORT ZEQKelArrayint : public detail::ZEQKelFixedArray<int>
+{
+public:
+    using ZEQKelFixedArray::ZEQKelFixedArray;
+};
+
+class ZEQKEL_EXPORT ZEQKelArrayfloat : public detail::ZEQKelFixedArray<float>
+{
+public:
+    using ZEQKelFixedArray::ZEQKelFixedArray;
+};
 
 // ---- end of fixed arrays --------------------------------------------------
 
 
 // ---- number formatting ----------------------------------------------------
 // (section: number formatting)
+
+// Writes value in scientific notation into buffer: an optional '-', one digit,
+// '.', `precision` digits, 'e' ('E' when upperCaseExponent is nonzero), the
+// exponent's sign and two or three exponent digits ("-1.50e+00"). With a width
+// greater than that natural length the field is padded with `fill`: before the
+// sign (alignment 0), between sign and digits (1) or after the number (other).
+// Returns the characters written, NUL not counted, or -1 when bufferSize
+// cannot hold them and the NUL; then nothing is written. The last parameter is
+// accepted and not used.
+//
+// A negative precision counts as 0. Infinite values give "inf" or "-inf" and
+// not-a-number "nan" in place of the number (with the same padding rules); a
+// negative zero keeps its sign ("-0.0e+00"). Keeps no state: safe on any
+// thread.
+ZEQKEL_EXPORT int ZEQKelConvertDoubleToString(double value, char* buffer, int bufferSize, int precision, int width,
+                                              char fill, int alignment, int upperCaseExponent, char unused);
 
 // ---- end of number formatting ---------------------------------------------
 

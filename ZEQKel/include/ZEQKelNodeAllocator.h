@@ -43,5 +43,27 @@ ZEQKEL_EXPORT void ZEQKelRandom16Seed(unsigned int seed);
 ZEQKEL_EXPORT void ZEQKelRandom32Seed(unsigned int seed);
 
 // ---- string pair ----------------------------------------------------------
+// Included here, after the base classes above, so that headers which
+// ZEQKelString.h draws in may use them.
+#include "ZEQKelString.h"
+
+// A plain record of two strings (name and value, and the like); copies share
+// the strings' blocks.
+class ZEQKEL_EXPORT ZEQKelStringPair
+{
+public:
+    ZEQKelStringPair();
+    ZEQKelStringPair(const ZEQKelString& a, const ZEQKelString& b);
+    ZEQKelStringPair(const ZEQKelStringPair& other);
+    ZEQKelStringPair& operator=(const ZEQKelStringPair& other);
+    ~ZEQKelStringPair();
+
+    ZEQKelString first;
+    ZEQKelString second;
+};
+
+// 1 when both strings are equal byte for byte; second is compared only when
+// first is equal.
+ZEQKEL_EXPORT int operator==(const ZEQKelStringPair& a, const ZEQKelStringPair& b);
 
 #endif

@@ -1,7 +1,435 @@
 // The pointer vector and its typed form.
+//
+// Both keep three pointers: the storage runs from the first slot to the limit,
+// the elements from the first slot to the end. Storage comes from the tracked
+// allocation pair and no operation throws: a failure to get storage is a result
+// (0, or end() for the single-value insert) and leaves a defined state.
+//
+// Growth is part of the contract, since callers see capacities and the
+// pointers that insert returns:
+//   - push_back on a full vector doubles the size (1 slot when empty);
+//   - an insertion of n that does not fit grows to size + max(size, n);
+//   - reserve(n) grows to exactly n; constructors, assign and operator= build
+//     exactly what they need; nothing else changes the capacity.
 #ifndef ZEQKEL_VECTOR_H
 #define ZEQKEL_VECTOR_H
 
 #include "ZEQKelRoot.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+// Base of the typed vector. Holds no data; gives the typed vector its storage
+// helpers, so that the byte-count checks and the growth rule live in one place.
+class ZEQKEL_EXPORT ZEQKelVectorBase : public ZEQKelRoot
+{
+    ZEQKEL_CLASS_PATTERN(ZEQKelVectorBase)
+public:
+    ZEQKelVectorBase(const ZEQKelVectorBase& other) = default;
+    ZEQKelVectorBase& operator=(const ZEQKelVectorBase& other) = default;
+
+    // The source-file object of the vector's source file.
+    static const ZEQKelSourceFile& GetSourceFile();
+
+protected:
+    ZEQKelVectorBase() = default;
+    ~ZEQKelVectorBase() = default;
+
+    // Zero-filled storage for `count` elements of `elementSize` bytes; null when
+    // count is 0, when the byte count does not fit the allocation pair's size,
+    // or when no memory is left.
+    static void* TakeStorage(std::size_t count, std::size_t elementSize);
+    // Gives storage from TakeStorage back; null is ignored.
+    static void GiveStorage(void* storage);
+    // The capacity after inserting n elements into a vector of `size` that has
+    // no room for them: size + max(size, n). False when that exceeds the range
+    // of an unsigned int.
+    static bool GrownCapacity(std::size_t size, std::size_t n, unsigned int& capacity);
+};
+
+// A growable array of untyped pointers. It never dereferences, owns or frees
+// what the pointers point to; it owns only its storage. Existing elements move
+// by block memory moves.
+//
+// Positions are not checked: operator[], front, back, pop_back, erase and
+// insert expect positions inside the vector (insert: begin() to end()). A range
+// given to insert must not lie inside this vector.
+class ZEQKEL_EXPORT ZEQKelPVoidVector : public ZEQKelRoot
+{
+    ZEQKEL_CLASS_PATTERN(ZEQKelPVoidVector)
+public:
+    ZEQKelPVoidVector();
+    explicit ZEQKelPVoidVector(unsigned int n);
+    ZEQKelPVoidVector(unsigned int n, void* value);
+    ZEQKelPVoidVector(void* const* first, void* const* last);
+    ZEQKelPVoidVector(const ZEQKelPVoidVector& other);
+    ~ZEQKelPVoidVector();
+
+    unsigned int size() const { return static_cast<unsigned int>(mEnd - mBegin); }
+    unsigned int capacity() const { return static_cast<unsigned int>(mLimit - mBegin); }
+    int empty() const { return mBegin == mEnd ? 1 : 0; }
+
+    void** begin() { return mBegin; }
+    void* const* begin() const { return mBegin; }
+    void** end() { return mEnd; }
+    void* const* end() const { return mEnd; }
+    void*& front() { return *mBegin; }
+    void* const& front() const { return *mBegin; }
+    void*& back() { return *(mEnd - 1); }
+    void* const& back() const { return *(mEnd - 1); }
+    void*& operator[](unsigned int i) { return mBegin[i]; }
+    void* const& operator[](unsigned int i) const { return mBegin[i]; }
+
+    // 1, or 0 when the storage could not grow (vector unchanged).
+    int push_back(void* value);
+    void pop_back() { --mEnd; }
+
+    // A pointer to the last inserted element; with n = 0 the position before
+    // pos; end() of the unchanged vector when the storage could not grow.
+    void** insert(void** pos, void* value);
+    void** insert(void** pos, unsigned int n, void* value);
+    // 1, or 0 when the storage could not grow (vector unchanged).
+    int insert(void** pos, void* const* first, void* const* last);
+
+    // Both keep the storage and return the position of the first removed slot.
+    void** erase(void** pos);
+    void** erase(void** first, void** last);
+
+    // 1, or 0 when the storage could not grow (vector unchanged).
+    int resize(unsigned int n, void* value);
+    int resize(unsigned int n);
+    void clear() { mEnd = mBegin; }
+    void swap(ZEQKelPVoidVector& other);
+    // Grows the capacity to exactly n when it is below n.
+    int reserve(unsigned int n);
+
+    // Replace the contents with storage of exactly the needed size; 1 on
+    // success, else 0 with the vector empty and without storage.
+    int assign(unsigned int n, void* value);
+    int assign(void* const* first, void* const* last);
+    // Leaves the vector empty and without storage when the copy fails.
+    ZEQKelPVoidVector& operator=(const ZEQKelPVoidVector& other);
+
+    // Same size and the same pointer values in the same slots.
+    int operator==(const ZEQKelPVoidVector& other) const;
+    int operator!=(const ZEQKelPVoidVector& other) const;
+
+private:
+    // Fresh storage of n slots for a vector that has none; the first slot, or
+    // null when n is 0 or the storage could not be had.
+    void** allocate(unsigned int n);
+    // Moves the elements into fresh storage of exactly n slots (n >= size).
+    int reallocate(unsigned int n);
+    // Append at the end without checking the capacity.
+    void construct(void* const* first, void* const* last);
+    void fill(unsigned int n, void* value);
+    // Overlap-safe moves of a range to start at dest / to end at destEnd.
+    void copy(void* const* first, void* const* last, void** dest);
+    void copy_backward(void* const* first, void* const* last, void** destEnd);
+
+    void** mBegin;
+    void** mEnd;
+    void** mLimit;
+};
+
+// The typed vector: the pointer vector's interface, results and growth for
+// elements of type T. Elements are copied one at a time (copy construction
+// into fresh slots, assignment into live ones), so T may be any copyable type
+// of ordinary alignment. IsA() answers "ZEQKelVectorBase".
+template <typename T> class ZEQKelVector : public ZEQKelVectorBase
+{
+    static_assert(alignof(T) <= alignof(std::max_align_t), "over-aligned element type");
+
+public:
+    ZEQKelVector() : mBegin(nullptr), mEnd(nullptr), mLimit(nullptr) {}
+    explicit ZEQKelVector(unsigned int n) : ZEQKelVector()
+    {
+        if (allocate(n))
+            fill(n, T());
+    }
+    ZEQKelVector(unsigned int n, const T& value) : ZEQKelVector()
+    {
+        if (allocate(n))
+            fill(n, value);
+    }
+    ZEQKelVector(const T* first, const T* last) : ZEQKelVector()
+    {
+        if (allocate(static_cast<std::size_t>(last - first)))
+            construct(first, last);
+    }
+    ZEQKelVector(const ZEQKelVector& other) : ZEQKelVectorBase(other), mBegin(nullptr), mEnd(nullptr), mLimit(nullptr)
+    {
+        if (allocate(other.size()))
+            construct(other.begin(), other.end());
+    }
+    ~ZEQKelVector()
+    {
+        DestroyRange(mBegin, mEnd);
+        GiveStorage(mBegin);
+        mBegin = mEnd = mLimit = nullptr;
+    }
+
+    unsigned int size() const { return static_cast<unsigned int>(mEnd - mBegin); }
+    unsigned int capacity() const { return static_cast<unsigned int>(mLimit - mBegin); }
+    int empty() const { return mBegin == mEnd ? 1 : 0; }
+
+    T* begin() { return mBegin; }
+    const T* begin() const { return mBegin; }
+    T* end() { return mEnd; }
+    const T* end() const { return mEnd; }
+    T& front() { return *mBegin; }
+    const T& front() const { return *mBegin; }
+    T& back() { return *(mEnd - 1); }
+    const T& back() const { return *(mEnd - 1); }
+    T& operator[](unsigned int i) { return mBegin[i]; }
+    const T& operator[](unsigned int i) const { return mBegin[i]; }
+
+    int push_back(const T& value)
+    {
+        if (mEnd == mLimit)
+        {
+            const T copyOfValue(value); // value may live in the storage about to move
+            if (!reallocate(mBegin == mEnd ? 1u : 2u * static_cast<std::size_t>(size())))
+                return 0;
+            ::new (static_cast<void*>(mEnd)) T(copyOfValue);
+        }
+        else
+            ::new (static_cast<void*>(mEnd)) T(value);
+        ++mEnd;
+        return 1;
+    }
+    void pop_back()
+    {
+        --mEnd;
+        mEnd->~T();
+    }
+
+    T* insert(T* pos, const T& value) { return insert(pos, 1, value); }
+    T* insert(T* pos, unsigned int n, const T& value)
+    {
+        if (n == 0)
+            return SlotBefore(pos);
+        const T copyOfValue(value);
+        const std::size_t index = static_cast<std::size_t>(pos - mBegin);
+        if (static_cast<std::size_t>(mLimit - mEnd) >= n)
+        {
+            InsertValueInPlace(pos, n, copyOfValue);
+            return pos + (n - 1);
+        }
+        ZEQKelVector grown;
+        if (!grown.allocate(size(), n))
+            return mEnd;
+        grown.construct(mBegin, pos);
+        grown.fill(n, copyOfValue);
+        grown.construct(pos, mEnd);
+        swap(grown);
+        return mBegin + index + (n - 1);
+    }
+    int insert(T* pos, const T* first, const T* last)
+    {
+        const std::size_t n = static_cast<std::size_t>(last - first);
+        if (n == 0)
+            return 1;
+        if (static_cast<std::size_t>(mLimit - mEnd) >= n)
+        {
+            InsertRangeInPlace(pos, first, last);
+            return 1;
+        }
+        ZEQKelVector grown;
+        if (!grown.allocate(size(), n))
+            return 0;
+        grown.construct(mBegin, pos);
+        grown.construct(first, last);
+        grown.construct(pos, mEnd);
+        swap(grown);
+        return 1;
+    }
+
+    T* erase(T* pos) { return erase(pos, pos + 1); }
+    T* erase(T* first, T* last)
+    {
+        if (first == last)
+            return first;
+        T* newEnd = copy(last, mEnd, first);
+        DestroyRange(newEnd, mEnd);
+        mEnd = newEnd;
+        return first;
+    }
+
+    int resize(unsigned int n, const T& value)
+    {
+        if (n < size())
+        {
+            erase(mBegin + n, mEnd);
+            return 1;
+        }
+        const unsigned int added = n - size();
+        if (added == 0)
+            return 1;
+        return insert(mEnd, added, value) == mEnd ? 0 : 1;
+    }
+    int resize(unsigned int n) { return resize(n, T()); }
+    void clear() { erase(mBegin, mEnd); }
+    void swap(ZEQKelVector& other)
+    {
+        T* begin = mBegin;
+        T* end = mEnd;
+        T* limit = mLimit;
+        mBegin = other.mBegin;
+        mEnd = other.mEnd;
+        mLimit = other.mLimit;
+        other.mBegin = begin;
+        other.mEnd = end;
+        other.mLimit = limit;
+    }
+    int reserve(unsigned int n) { return capacity() >= n ? 1 : reallocate(n); }
+
+    int assign(unsigned int n, const T& value)
+    {
+        ZEQKelVector replacement(n, value);
+        swap(replacement);
+        return size() == n ? 1 : 0;
+    }
+    int assign(const T* first, const T* last)
+    {
+        ZEQKelVector replacement(first, last);
+        swap(replacement);
+        return size() == static_cast<std::size_t>(last - first) ? 1 : 0;
+    }
+    ZEQKelVector& operator=(const ZEQKelVector& other)
+    {
+        ZEQKelVector replacement(other);
+        swap(replacement);
+        return *this;
+    }
+
+    int operator==(const ZEQKelVector& other) const
+    {
+        if (size() != other.size())
+            return 0;
+        for (unsigned int i = size(); i-- > 0;)
+            if (!(mBegin[i] == other.mBegin[i]))
+                return 0;
+        return 1;
+    }
+    int operator!=(const ZEQKelVector& other) const { return *this == other ? 0 : 1; }
+
+private:
+    // The slot before pos, computed on the address so that it is defined for
+    // the first slot and for a vector without storage.
+    static T* SlotBefore(T* pos)
+    {
+        return reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(pos) - sizeof(T));
+    }
+    // Fresh storage of n slots for a vector that has none.
+    T* allocate(std::size_t n)
+    {
+        if (n == 0)
+            return mBegin;
+        mBegin = mEnd = static_cast<T*>(TakeStorage(n, sizeof(T)));
+        if (mBegin)
+            mLimit = mBegin + n;
+        return mBegin;
+    }
+    // Fresh storage with room to insert n into a vector of `size`.
+    T* allocate(std::size_t size, std::size_t n)
+    {
+        unsigned int slots = 0;
+        return GrownCapacity(size, n, slots) ? allocate(slots) : nullptr;
+    }
+    int reallocate(std::size_t n)
+    {
+        ZEQKelVector moved;
+        if (!moved.allocate(n))
+            return 0;
+        moved.construct(mBegin, mEnd);
+        swap(moved);
+        return 1;
+    }
+    void construct(const T* first, const T* last)
+    {
+        for (; first != last; ++first, ++mEnd)
+            ::new (static_cast<void*>(mEnd)) T(*first);
+    }
+    void fill(std::size_t n, const T& value)
+    {
+        for (; n > 0; --n, ++mEnd)
+            ::new (static_cast<void*>(mEnd)) T(value);
+    }
+    // Assigns the range to live slots starting at dest; returns dest's end.
+    static T* copy(const T* first, const T* last, T* dest)
+    {
+        for (; first != last; ++first, ++dest)
+            *dest = *first;
+        return dest;
+    }
+    static void copy_backward(const T* first, const T* last, T* destEnd)
+    {
+        while (last != first)
+            *--destEnd = *--last;
+    }
+    static void DestroyRange(T* first, T* last)
+    {
+        for (; first != last; ++first)
+            first->~T();
+    }
+
+    // Insertion into spare room: the elements moved past the old end are
+    // constructed there, those that stay inside are assigned.
+    void InsertValueInPlace(T* pos, std::size_t n, const T& value)
+    {
+        T* oldEnd = mEnd;
+        const std::size_t after = static_cast<std::size_t>(oldEnd - pos);
+        if (after > n)
+        {
+            construct(oldEnd - n, oldEnd);
+            copy_backward(pos, oldEnd - n, oldEnd);
+            for (T* slot = pos; slot != pos + n; ++slot)
+                *slot = value;
+        }
+        else
+        {
+            fill(n - after, value);
+            construct(pos, oldEnd);
+            for (T* slot = pos; slot != oldEnd; ++slot)
+                *slot = value;
+        }
+    }
+    void InsertRangeInPlace(T* pos, const T* first, const T* last)
+    {
+        T* oldEnd = mEnd;
+        const std::size_t n = static_cast<std::size_t>(last - first);
+        const std::size_t after = static_cast<std::size_t>(oldEnd - pos);
+        if (after > n)
+        {
+            construct(oldEnd - n, oldEnd);
+            copy_backward(pos, oldEnd - n, oldEnd);
+            copy(first, last, pos);
+        }
+        else
+        {
+            construct(first + after, last);
+            construct(pos, oldEnd);
+            copy(first, first + after, pos);
+        }
+    }
+
+    T* mBegin;
+    T* mEnd;
+    T* mLimit;
+};
+
+// Helpers for lists of integers.
+class ZEQKEL_EXPORT ZEQKelVectorUtils
+{
+public:
+    // Condenses `in` from index `start` into runs: an element joins the run
+    // while it is at most the run's latest value + 1 (unsigned, wrapping); each
+    // run appends its first and its latest value to `out`, which is emptied
+    // first. False, with `out` untouched, when start is not below in.size();
+    // false also when `out` cannot grow (it then holds the runs found so far).
+    static bool IdentifySequences(const ZEQKelVector<int>& in, ZEQKelVector<int>& out, unsigned int start);
+};
 
 #endif

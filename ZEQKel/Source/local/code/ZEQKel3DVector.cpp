@@ -174,11 +174,322 @@ ZEQKel3DVector crossproduct(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
 
 // ---- fixed arrays ---------------------------------------------------------
 // (section: fixed arrays)
+//
+// Written once for the three element types. Only the storage differs: the
+// string array's comes from ZEQKelRoot's tracked array new (null when no
+// memory is left, every element an empty string), the int and float arrays'
+// from the plain array new, value-initialised so that the gaps SetAtIndex
+// leaves read as 0 rather than as indeterminate values, and gated by the
+// allocation seam like every other request of the library. New elements are
+// always stored before old storage is given back, so a value that refers into
+// the array itself stays valid while it is copied.
+#include <new>
+#include <type_traits>
+
+namespace detail
+{
+
+template <typename T> static T* NewElements(int n)
+{
+    const std::size_t count = static_cast<std::size_t>(n);
+    if constexpr (std::is_base_of<ZEQKelRoot, T>::value)
+        return new T[count];
+    else
+        return AllocationShouldFail() ? nullptr : new (std::nothrow) T[count]();
+}
+
+template <typename T> ZEQKelFixedArray<T>::ZEQKelFixedArray(int n, T* storage) : mData(nullptr), mSize(0), mCapacity(0)
+{
+    if (storage)
+        Initialize(n, storage);
+    else
+        Prepare(n);
+}
+
+template <typename T>
+ZEQKelFixedArray<T>::ZEQKelFixedArray(const ZEQKelFixedArray& other) : mData(nullptr), mSize(0), mCapacity(0)
+{
+    *this = other;
+}
+
+template <typename T> ZEQKelFixedArray<T>& ZEQKelFixedArray<T>::operator=(const ZEQKelFixedArray& other)
+{
+    if (&other == this)
+        return *this;
+    if (!Initialize(other.mSize, nullptr))
+        return *this;
+    for (int i = 0; i < mSize; ++i)
+        mData[i] = other.mData[i];
+    return *this;
+}
+
+template <typename T> ZEQKelFixedArray<T>::~ZEQKelFixedArray()
+{
+    Kill();
+}
+
+template <typename T> void ZEQKelFixedArray<T>::Kill()
+{
+    if (mCapacity <= 0 || !mData)
+        return;
+    delete[] mData;
+    mData = nullptr;
+    mSize = 0;
+    mCapacity = 0;
+}
+
+template <typename T> bool ZEQKelFixedArray<T>::Prepare(int n)
+{
+    if (n < 0)
+        n = 0;
+    if (mCapacity == n)
+        return true;
+    Kill();
+    mCapacity = n;
+    mSize = 0;
+    if (n == 0)
+        return true;
+    mData = NewElements<T>(n);
+    if (!mData)
+    {
+        mCapacity = 0;
+        return false;
+    }
+    return true;
+}
+
+template <typename T> bool ZEQKelFixedArray<T>::Initialize(int n, T* storage)
+{
+    if (n < 0)
+        n = 0;
+    if (!storage && mCapacity == n)
+    {
+        mSize = n;
+        return true;
+    }
+    Kill();
+    mCapacity = n;
+    mSize = n;
+    if (n == 0)
+        return true;
+    mData = storage ? storage : NewElements<T>(n);
+    if (!mData)
+    {
+        mSize = 0;
+        mCapacity = 0;
+        return false;
+    }
+    return true;
+}
+
+template <typename T> bool ZEQKelFixedArray<T>::ChangeCapacity(int n)
+{
+    if (n < 0)
+        return false;
+    if (n == 0)
+    {
+        Kill();
+        mSize = 0;
+        mCapacity = 0;
+        return true;
+    }
+    T* fresh = NewElements<T>(n);
+    if (!fresh)
+        return false;
+    const int kept = mSize < n ? mSize : n;
+    for (int i = 0; i < kept; ++i)
+        fresh[i] = mData[i];
+    delete[] mData;
+    mData = fresh;
+    mSize = kept;
+    mCapacity = n;
+    return true;
+}
+
+template <typename T> bool ZEQKelFixedArray<T>::push_back(const T& value)
+{
+    if (mSize < mCapacity)
+    {
+        mData[mSize++] = value;
+        return true;
+    }
+    if (mCapacity == INT_MAX)
+        return false;
+    const int grown = mCapacity < 10 ? 10 : (mCapacity > INT_MAX / 2 ? INT_MAX : 2 * mCapacity);
+    T* fresh = NewElements<T>(grown);
+    if (!fresh)
+        return false;
+    for (int i = 0; i < mSize; ++i)
+        fresh[i] = mData[i];
+    fresh[mSize] = value;
+    delete[] mData;
+    mData = fresh;
+    mCapacity = grown;
+    ++mSize;
+    return true;
+}
+
+template <typename T> bool ZEQKelFixedArray<T>::GetAtIndex(int i, T& out) const
+{
+    if (i < 0 || i >= mSize)
+        return false;
+    out = mData[i];
+    return true;
+}
+
+template <typename T> bool ZEQKelFixedArray<T>::SetAtIndex(int i, const T& value)
+{
+    if (i < 0)
+        return false;
+    if (i < mSize)
+    {
+        mData[i] = value;
+        return true;
+    }
+    if (i == mSize)
+        return push_back(value);
+    if (i >= mCapacity)
+    {
+        // i + 1 elements must be countable in an int.
+        if (i == INT_MAX)
+            return false;
+        const T kept(value); // value may refer into the storage given back below
+        if (!ChangeCapacity(i + 1))
+            return false;
+        mData[i] = kept;
+        mSize = i + 1;
+        return true;
+    }
+    mData[i] = value;
+    mSize = i + 1;
+    return true;
+}
+
+template <typename T> void ZEQKelFixedArray<T>::CopyArray(T*& out) const
+{
+    out = NewElements<T>(mSize);
+    if (!out)
+        return;
+    for (int i = 0; i < mSize; ++i)
+        out[i] = mData[i];
+}
+
+template class ZEQKelFixedArray<int>;
+template class ZEQKelFixedArray<float>;
+
+} // namespace detail
 
 // ---- end of fixed arrays --------------------------------------------------
 
 
 // ---- number formatting ----------------------------------------------------
 // (section: number formatting)
+//
+// The digits come from the C library's "%.*e" conversion into a local buffer:
+// correctly rounded, the same digits and exponent as the classic ecvt
+// conversion gives, and free of shared state. The text is then laid out by
+// hand, so the result is independent of the locale's decimal point. A double
+// has at most 767 significant decimal digits, so digits asked for beyond what
+// is converted are exact zeros and are written as such.
+
+namespace
+{
+
+constexpr int kConvertedDigits = 780;
+
+// The decimal form of a finite value: significant digits and exponent.
+struct DecimalForm
+{
+    bool negative = false;
+    int exponent = 0;                      // of the first digit
+    char digits[kConvertedDigits + 1];      // first digit, then the others
+    int count = 0;                         // digits held; the rest are zeros
+};
+
+// Scientific form with precision + 1 significant digits, rounded to nearest.
+void Decompose(double value, int precision, DecimalForm& form)
+{
+    const int converted = precision < kConvertedDigits ? precision : kConvertedDigits - 1;
+    char text[kConvertedDigits + 32];
+    std::snprintf(text, sizeof text, "%.*e", converted, value);
+    const char* p = text;
+    form.negative = (*p == '-');
+    if (form.negative)
+        ++p;
+    form.digits[form.count++] = *p++;
+    for (; *p != 'e' && *p != '\0'; ++p) // skips the locale's decimal point
+        if (*p >= '0' && *p <= '9')
+            form.digits[form.count++] = *p;
+    form.exponent = (*p == 'e') ? std::atoi(p + 1) : 0;
+    if (value == 0.0)
+        form.exponent = 0;
+}
+
+char* Fill(char* out, char fill, long long count)
+{
+    for (; count > 0; --count)
+        *out++ = fill;
+    return out;
+}
+
+} // namespace
+
+int ZEQKelConvertDoubleToString(double value, char* buffer, int bufferSize, int precision, int width, char fill,
+                                int alignment, int upperCaseExponent, char)
+{
+    if (precision < 0)
+        precision = 0;
+    const bool finite = std::isfinite(value);
+    DecimalForm form;
+    const char* special = nullptr; // the text standing in for a non-finite number
+    if (finite)
+        Decompose(value, precision, form);
+    else
+    {
+        form.negative = std::isinf(value) && std::signbit(value);
+        special = std::isnan(value) ? "nan" : "inf";
+    }
+
+    const int magnitude = form.exponent < 0 ? -form.exponent : form.exponent;
+    const long long numberLength = finite ? 1LL + 1 + precision + 1 + 1 + (magnitude >= 100 ? 3 : 2) : 3;
+    const long long natural = (form.negative ? 1 : 0) + numberLength;
+    const bool padded = width != -1 && natural < width;
+    const long long fieldLength = padded ? width : natural;
+    if (!buffer || static_cast<long long>(bufferSize) <= fieldLength)
+        return -1;
+
+    const long long padding = fieldLength - natural;
+    char* out = buffer;
+    if (padded && alignment == 0)
+        out = Fill(out, fill, padding);
+    if (form.negative)
+        *out++ = '-';
+    if (padded && alignment == 1)
+        out = Fill(out, fill, padding);
+    if (special)
+    {
+        std::memcpy(out, special, 3);
+        out += 3;
+    }
+    else
+    {
+        *out++ = form.digits[0];
+        *out++ = '.';
+        const int held = form.count - 1 < precision ? form.count - 1 : precision;
+        std::memcpy(out, form.digits + 1, static_cast<std::size_t>(held));
+        out += held;
+        out = Fill(out, '0', precision - held);
+        *out++ = upperCaseExponent ? 'E' : 'e';
+        *out++ = form.exponent < 0 ? '-' : '+';
+        if (magnitude >= 100)
+            *out++ = static_cast<char>('0' + magnitude / 100);
+        *out++ = static_cast<char>('0' + magnitude / 10 % 10);
+        *out++ = static_cast<char>('0' + magnitude % 10);
+    }
+    if (padded && alignment != 0 && alignment != 1)
+        out = Fill(out, fill, padding);
+    *out = '\0';
+    return static_cast<int>(out - buffer);
+}
 
 // ---- end of number formatting ---------------------------------------------

@@ -1,5 +1,244 @@
+// The chained hash table engine.
+//
+// Design: the bucket array is a pointer vector whose slots hold chain heads.
+// The engine only ever moves, copies or destroys nodes; the node itself knows
+// its bucket (BucketIndex) and how to copy itself (CloneNode), so no key type
+// appears here. Rehashing builds the new array first and then relinks every
+// node from the old chains, so it allocates nothing but the array and a
+// failure leaves the table untouched. Deep copies link each copied node into
+// its bucket as soon as it exists, so that a failed copy can be undone by the
+// ordinary clear.
+//
+// A table can have 0 buckets (its array could not be had). Every operation
+// checks the bucket count before it asks a node for its bucket, so nothing
+// divides by zero or reads an empty array; resize then builds a real array.
 #include "ZEQKelHashTable.h"
 
+#include "ZEQKelHashTableInternal.h"
 #include "ZEQKelTrace.h"
 
 static const ZEQKelSourceFile cThisFile("ZEQKel/Source/local/code/ZEQKelHashTable.cpp");
+
+ZEQKEL_REGISTER_CLASS(ZEQKelHashTableNode, ZEQKelNonCopyable)
+ZEQKEL_REGISTER_CLASS(ZEQKelHashTableBase, ZEQKelRoot)
+ZEQKEL_REGISTER_CLASS(ZEQKelHashTableBase::Iterator, ZEQKelRoot)
+
+// ---- bucket counts ------------------------------------------------------------
+
+// Primes roughly doubling from 53, so that a table grown one insertion at a
+// time rehashes a logarithmic number of times.
+static const unsigned int cBucketCounts[] = {
+    7u,         53u,        97u,        193u,       389u,       769u,        1543u,       3079u,
+    6151u,      12289u,     24593u,     49157u,     98317u,     196613u,     393241u,     786433u,
+    1572869u,   3145739u,   6291469u,   12582917u,  25165843u,  50331653u,  100663319u,  201326611u,
+    402653189u, 805306457u, 1610612741u, 3221225473u, 4294967291u};
+
+namespace detail
+{
+
+unsigned int HashBucketCountFor(unsigned int n)
+{
+    for (unsigned int count : cBucketCounts)
+        if (count >= n)
+            return count;
+    return cBucketCounts[sizeof cBucketCounts / sizeof cBucketCounts[0] - 1];
+}
+
+} // namespace detail
+
+// ---- node -----------------------------------------------------------------------
+
+ZEQKelHashTableNode::~ZEQKelHashTableNode()
+{
+    mNext = nullptr;
+}
+
+// ---- table ----------------------------------------------------------------------
+
+ZEQKelHashTableBase::ZEQKelHashTableBase(unsigned int n)
+    : mElementCount(0), mBuckets(detail::HashBucketCountFor(n), nullptr)
+{
+}
+
+ZEQKelHashTableBase::ZEQKelHashTableBase(const ZEQKelHashTableBase& other)
+    : ZEQKelRoot(other), mElementCount(0), mBuckets(other.bucket_count(), nullptr)
+{
+    if (mBuckets.size() != other.bucket_count() || !CopyChainsFrom(other))
+        DestroyAllNodes();
+}
+
+ZEQKelHashTableBase::~ZEQKelHashTableBase()
+{
+    DestroyAllNodes();
+}
+
+ZEQKelHashTableBase& ZEQKelHashTableBase::operator=(const ZEQKelHashTableBase& other)
+{
+    if (&other == this)
+        return *this;
+    DestroyAllNodes();
+    ZEQKelPVoidVector fresh(other.bucket_count(), nullptr);
+    mBuckets.swap(fresh); // the old array goes with `fresh`
+    if (!CopyChainsFrom(other))
+        DestroyAllNodes();
+    return *this;
+}
+
+bool ZEQKelHashTableBase::CopyChainsFrom(const ZEQKelHashTableBase& other)
+{
+    if (mBuckets.size() != other.bucket_count())
+        return false;
+    for (unsigned int b = other.bucket_count(); b-- > 0;)
+    {
+        ZEQKelHashTableNode* last = nullptr;
+        for (const ZEQKelHashTableNode* node = other.BucketHead(b); node; node = node->mNext)
+        {
+            ZEQKelHashTableNode* copy = node->CloneNode();
+            if (!copy)
+                return false;
+            copy->mNext = nullptr;
+            if (last)
+                last->mNext = copy;
+            else
+                mBuckets[b] = copy;
+            last = copy;
+            ++mElementCount;
+        }
+    }
+    return true;
+}
+
+void ZEQKelHashTableBase::DestroyAllNodes()
+{
+    for (unsigned int b = bucket_count(); b-- > 0;)
+    {
+        ZEQKelHashTableNode* node = BucketHead(b);
+        mBuckets[b] = nullptr;
+        while (node)
+        {
+            ZEQKelHashTableNode* next = node->mNext;
+            delete node;
+            node = next;
+        }
+    }
+    mElementCount = 0;
+}
+
+void ZEQKelHashTableBase::clear()
+{
+    DestroyAllNodes();
+}
+
+int ZEQKelHashTableBase::resize(unsigned int n)
+{
+    const unsigned int current = bucket_count();
+    if (current >= n)
+        return 1;
+    const unsigned int chosen = detail::HashBucketCountFor(n);
+    if (current >= chosen)
+        return 1;
+    ZEQKelPVoidVector old(chosen, nullptr);
+    if (old.size() != chosen)
+        return 0;
+    mBuckets.swap(old); // from here on BucketIndex answers for the new count
+
+    for (unsigned int b = 0; b < current; ++b)
+    {
+        while (ZEQKelHashTableNode* node = static_cast<ZEQKelHashTableNode*>(old[b]))
+        {
+            old[b] = node->mNext;
+            const unsigned int target = node->BucketIndex(this);
+            node->mNext = BucketHead(target);
+            mBuckets[target] = node;
+        }
+    }
+    return 1;
+}
+
+unsigned int ZEQKelHashTableBase::elems_in_bucket(unsigned int i) const
+{
+    unsigned int length = 0;
+    for (const ZEQKelHashTableNode* node = BucketHead(i); node; node = node->mNext)
+        ++length;
+    return length;
+}
+
+void ZEQKelHashTableBase::Erase(ZEQKelHashTableNode* node)
+{
+    if (!node || bucket_count() == 0)
+        return;
+    EraseInBucket(node, node->BucketIndex(this));
+}
+
+void ZEQKelHashTableBase::EraseInBucket(ZEQKelHashTableNode* node, unsigned int b)
+{
+    ZEQKelHashTableNode* head = BucketHead(b);
+    if (!node || !head)
+        return;
+    if (head == node)
+    {
+        Erase(node, head);
+        mBuckets[b] = head;
+        return;
+    }
+    for (ZEQKelHashTableNode* before = head; before->mNext; before = before->mNext)
+    {
+        if (before->mNext == node)
+        {
+            Erase(node, before->mNext);
+            return;
+        }
+    }
+}
+
+void ZEQKelHashTableBase::Erase(ZEQKelHashTableNode* node, ZEQKelHashTableNode*& link)
+{
+    link = node->mNext;
+    delete node;
+    --mElementCount;
+}
+
+void ZEQKelHashTableBase::Swap(ZEQKelHashTableBase& other)
+{
+    mBuckets.swap(other.mBuckets);
+    const unsigned int count = mElementCount;
+    mElementCount = other.mElementCount;
+    other.mElementCount = count;
+}
+
+ZEQKelHashTableNode* ZEQKelHashTableBase::FirstNode() const
+{
+    for (unsigned int b = 0; b < bucket_count(); ++b)
+        if (ZEQKelHashTableNode* head = BucketHead(b))
+            return head;
+    return nullptr;
+}
+
+// ---- iterator -----------------------------------------------------------------------
+
+ZEQKelHashTableBase::Iterator::~Iterator()
+{
+    mNode = nullptr;
+    mTable = nullptr;
+}
+
+void ZEQKelHashTableBase::Iterator::Inc()
+{
+    if (!mNode)
+        return;
+    const ZEQKelHashTableNode* left = mNode;
+    mNode = left->mNext;
+    if (mNode || !mTable)
+        return;
+    const unsigned int count = mTable->bucket_count();
+    if (count == 0)
+        return;
+    for (unsigned int b = left->BucketIndex(mTable) + 1; b < count; ++b)
+    {
+        if (ZEQKelHashTableNode* head = mTable->BucketHead(b))
+        {
+            mNode = head;
+            return;
+        }
+    }
+}

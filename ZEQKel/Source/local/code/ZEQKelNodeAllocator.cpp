@@ -30,3 +30,25 @@ void ZEQKelRandom32Seed(unsigned int seed)
     if (seed != 0)
         detail::privateRandomSeed32 = seed;
 }
+
+// ---- string pair ----------------------------------------------------------
+
+ZEQKelStringPair::ZEQKelStringPair() = default;
+
+ZEQKelStringPair::ZEQKelStringPair(const ZEQKelString& a, const ZEQKelString& b) : first(a), second(b) {}
+
+ZEQKelStringPair::ZEQKelStringPair(const ZEQKelStringPair& other) = default;
+
+ZEQKelStringPair& ZEQKelStringPair::operator=(const ZEQKelStringPair& other)
+{
+    first = other.first;
+    second = other.second;
+    return *this;
+}
+
+ZEQKelStringPair::~ZEQKelStringPair() = default;
+
+int operator==(const ZEQKelStringPair& a, const ZEQKelStringPair& b)
+{
+    return a.first == b.first && a.second == b.second;
+}

@@ -1,5 +1,461 @@
+// Sorting and searching.
+//
+// The integer sort is a quicksort whose every step is fixed, because callers
+// can observe it through the shared 16-bit generator state: each range of
+// more than 10 elements draws exactly one number, ranges of 10 or fewer are
+// sorted by selection. The pivot is an interior position chosen from the draw,
+// refined by the median of the first, pivot and last elements. The partition
+// tracks the pivot as it moves and ends with a "middle" of elements equal to
+// the pivot, already in place; the smaller side is sorted by recursion (so the
+// stack stays logarithmic), the larger one by the loop.
+//
+// Copies of the pivot's value. The partition as designed lets every other copy
+// of the pivot's value fall to the left side, so the middle holds the pivot
+// alone and an array of equal values costs n * n / 2 comparisons. The scans
+// here therefore stop at values equal to the pivot: when the range holds no
+// copy, they behave exactly as the designed partition (same exchanges, same
+// middle, same draws afterwards); at the first copy they give up and a
+// three-way partition gathers every copy into the middle, so neither side
+// holds the value again and an all-equal range is done in one partition.
+//
+// The scans carry no bounds checks: an element at or above the pivot always
+// stands at the upper scan's limit, one at or below it just under the lower
+// one (the median of three puts the first ones there), so each scan stops on
+// an element before it could leave the range.
+//
+// The generic routines use the C library's qsort and bsearch.
 #include "ZEQKelSortAndSearch.h"
 
+#include "ZEQKelFunctions.h"
+#include "ZEQKelNodeAllocator.h"
+#include "ZEQKelSortAndSearchInternal.h"
 #include "ZEQKelTrace.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <utility>
+
 static const ZEQKelSourceFile cThisFile("ZEQKel/Source/local/code/ZEQKelSortAndSearch.cpp");
+
+ZEQKEL_REGISTER_CLASS(ZEQKelSortAndSearchHelp, ZEQKelRoot)
+
+namespace detail
+{
+SortIntPartitionHook gSortIntPartitionHook = nullptr;
+} // namespace detail
+
+namespace
+{
+
+// Multiplier of the 16-bit multiply-with-carry generator whose state is
+// detail::privateRandomSeed16.
+const unsigned int cRandom16Multiplier = 18000;
+
+// Ranges of at most this many elements are sorted by selection.
+const long cSelectionSortLimit = 10;
+
+// One step of the generator; the drawn number is the new state's low half.
+unsigned int DrawRandom16()
+{
+    unsigned int state = detail::privateRandomSeed16;
+    state = cRandom16Multiplier * (state & 0xFFFFu) + (state >> 16);
+    detail::privateRandomSeed16 = state;
+    return state & 0xFFFFu;
+}
+
+// For each position, the first smallest element among it and those after it
+// is exchanged with it when smaller.
+void SelectionSort(int* first, int* last)
+{
+    for (int* position = first; position + 1 < last; ++position)
+    {
+        int* smallest = position;
+        for (int* candidate = position + 1; candidate < last; ++candidate)
+            if (*candidate < *smallest)
+                smallest = candidate;
+        if (*smallest < *position)
+            std::swap(*smallest, *position);
+    }
+}
+
+// Draws the pivot's interior position and orders the first, pivot and last
+// elements among themselves. Returns the pivot's position.
+int* ChoosePivot(int* first, int* last)
+{
+    const unsigned int r = DrawRandom16();
+    const unsigned int count = static_cast<unsigned int>(last - first);
+    // The product is taken modulo 2^32, as the generator's arithmetic is.
+    int* pivot = first + 1 + (((count - 2u) * r) >> 16);
+    int* back = last - 1;
+    if (*pivot < *first)
+        std::swap(*pivot, *first);
+    if (*back < *pivot)
+    {
+        std::swap(*back, *pivot);
+        if (*pivot < *first)
+            std::swap(*pivot, *first);
+    }
+    return pivot;
+}
+
+// The elements of a partitioned range equal to its pivot, in their final places.
+struct Middle
+{
+    int* begin;
+    int* end;
+};
+
+// The designed partition of [first, last) around the pivot at `pivot`, for a
+// range that holds no other copy of the pivot's value. Returns false as soon
+// as it meets such a copy; the range is then some permutation of itself.
+bool PartitionAroundUniquePivot(int* const first, int* const last, int* pivot, Middle& middle)
+{
+    const int value = *pivot;
+    int* lo = first;
+    int* hi = last;
+    auto movePivotTo = [&pivot](int* to) {
+        std::swap(*pivot, *to);
+        pivot = to;
+    };
+    for (;;)
+    {
+        int* const start = lo;
+
+        // Up from lo over the elements below the pivot and the pivot itself.
+        // An element at or above the pivot stands at hi (at last - 1 while hi
+        // is last), so the scan stops by itself.
+        for (;;)
+        {
+            while (*lo < value)
+                ++lo;
+            if (lo == hi || *lo > value)
+                break;
+            if (lo != pivot)
+                return false;
+            if (++lo == hi)
+                break;
+        }
+        if (lo == hi)
+        {
+            movePivotTo(hi - 1);
+            middle = {hi - 1, hi};
+            return true;
+        }
+
+        // Down from hi over the elements above the pivot and the pivot itself,
+        // not below start. The element just under start (or at first) is
+        // below the pivot, so this scan stops by itself too.
+        --hi;
+        for (;;)
+        {
+            while (*hi > value)
+                --hi;
+            if (hi < start || *hi < value)
+                break;
+            if (hi != pivot)
+                return false;
+            if (hi == start)
+                break;
+            --hi;
+        }
+        if (hi < start || hi == pivot)
+        {
+            movePivotTo(start);
+            middle = {start, lo == start ? start + 1 : lo};
+            return true;
+        }
+
+        if (hi < lo)
+        {
+            // The scans have crossed.
+            ++hi;
+            if (lo != hi)
+                middle = {hi, lo};
+            else if (pivot > lo)
+            {
+                movePivotTo(lo);
+                middle = {lo, lo + 1};
+            }
+            else
+            {
+                movePivotTo(hi - 1);
+                middle = {hi - 1, lo};
+            }
+            return true;
+        }
+
+        std::swap(*lo, *hi);
+        if (pivot > hi)
+        {
+            movePivotTo(hi);
+            ++hi;
+            ++lo;
+        }
+        else if (pivot >= lo)
+            ++lo;
+        else
+            movePivotTo(lo);
+
+        if (lo == hi)
+        {
+            if (pivot < lo)
+            {
+                movePivotTo(lo - 1);
+                middle = {lo - 1, lo};
+            }
+            else
+            {
+                movePivotTo(lo);
+                middle = {lo, lo + 1};
+            }
+            return true;
+        }
+    }
+}
+
+// Partition of [first, last) into the elements below `value`, those equal to
+// it (the middle) and those above it.
+Middle PartitionThreeWay(int* first, int* last, int value)
+{
+    int* below = first; // end of the elements below value
+    int* next = first;  // next element to place
+    int* above = last;  // start of the elements above value
+    while (next < above)
+    {
+        const int element = *next;
+        if (element < value)
+        {
+            *next++ = *below;
+            *below++ = element;
+        }
+        else if (element > value)
+        {
+            *next = *--above;
+            *above = element;
+        }
+        else
+            ++next;
+    }
+    return {below, above};
+}
+
+void SortRange(int* first, int* last)
+{
+    while (last - first > 1)
+    {
+        if (last - first <= cSelectionSortLimit)
+        {
+            SelectionSort(first, last);
+            return;
+        }
+        int* pivot = ChoosePivot(first, last);
+        const int value = *pivot;
+        Middle middle;
+        if (!PartitionAroundUniquePivot(first, last, pivot, middle))
+            middle = PartitionThreeWay(first, last, value);
+        if (detail::gSortIntPartitionHook)
+            detail::gSortIntPartitionHook(first, last, middle.begin, middle.end);
+
+        if (middle.begin - first < last - middle.end)
+        {
+            SortRange(first, middle.begin);
+            first = middle.end;
+        }
+        else
+        {
+            SortRange(middle.end, last);
+            last = middle.begin;
+        }
+    }
+}
+
+// Exchanges two elements of `size` bytes through `scratch`.
+void ExchangeElements(char* a, char* b, void* scratch, std::size_t size)
+{
+    std::memcpy(scratch, a, size);
+    std::memcpy(a, b, size);
+    std::memcpy(b, scratch, size);
+}
+
+} // namespace
+
+// ---- comparison functions -------------------------------------------------
+
+int ZEQKelCmpIntAscend(const void* a, const void* b)
+{
+    const int x = *static_cast<const int*>(a);
+    const int y = *static_cast<const int*>(b);
+    return (x > y) - (x < y);
+}
+
+int ZEQKelCmpIntDescend(const void* a, const void* b)
+{
+    return ZEQKelCmpIntAscend(b, a);
+}
+
+// The difference's bit pattern, unreduced: callers may rely on more than its sign.
+static int FloatDifferenceBits(float difference)
+{
+    std::int32_t bits;
+    std::memcpy(&bits, &difference, sizeof bits);
+    return bits;
+}
+
+int ZEQKelCmpFloatAscend(const void* a, const void* b)
+{
+    return FloatDifferenceBits(*static_cast<const float*>(a) - *static_cast<const float*>(b));
+}
+
+int ZEQKelCmpFloatDescend(const void* a, const void* b)
+{
+    return FloatDifferenceBits(*static_cast<const float*>(b) - *static_cast<const float*>(a));
+}
+
+// ---- integer sort and search ----------------------------------------------
+
+void ZEQKelSortInt(int* array, int n)
+{
+    if (array == nullptr || n <= 0)
+        return;
+    SortRange(array, array + n);
+}
+
+int* ZEQKelSearchInt(int key, const int* array, int n)
+{
+    if (array == nullptr || n <= 0)
+        return nullptr;
+    const void* found =
+        std::bsearch(&key, array, static_cast<std::size_t>(n), sizeof(int), ZEQKelCmpIntAscend);
+    return const_cast<int*>(static_cast<const int*>(found));
+}
+
+int ZEQKelSortIntWithoutDuplicates(int* array, int n)
+{
+    if (array == nullptr || n <= 0)
+        return 0;
+    ZEQKelSortInt(array, n);
+    if (n == 1)
+        return 1;
+    int filled = 0;
+    for (int i = 0; i + 1 < n; ++i)
+    {
+        if (array[i] == array[i + 1])
+            continue;
+        if (filled != i)
+            array[filled] = array[i];
+        ++filled;
+    }
+    array[filled] = array[n - 1];
+    return filled + 1;
+}
+
+unsigned int ZEQKelSortWithoutDuplicates(void* base, unsigned int n, unsigned int size,
+                                         int (*compare)(const void*, const void*))
+{
+    if (base == nullptr || n == 0 || size == 0 || compare == nullptr)
+        return 0;
+    if (n == 1)
+        return 1;
+    void* scratch = ZEQKelMalloc_F(size, 0, nullptr);
+    if (scratch == nullptr)
+        return 0;
+    std::qsort(base, n, size, compare);
+
+    char* const items = static_cast<char*>(base);
+    const std::size_t step = size;
+    unsigned int filled = 0;
+    // Each element that differs from its successor is the last of its group.
+    // Exchanges touch only positions up to the current one, so the pairs
+    // still to compare are those the sort left.
+    for (unsigned int i = 0; i + 1 < n; ++i)
+    {
+        char* element = items + i * step;
+        if (compare(element, element + step) == 0)
+            continue;
+        if (filled != i)
+            ExchangeElements(items + filled * step, element, scratch, step);
+        ++filled;
+    }
+    if (filled != n - 1)
+        ExchangeElements(items + filled * step, items + (n - 1) * step, scratch, step);
+    ++filled;
+
+    ZEQKelFree_F(&scratch, 0, nullptr);
+    return filled;
+}
+
+// ---- search helper --------------------------------------------------------
+
+ZEQKelSortAndSearchHelp::ZEQKelSortAndSearchHelp(void* items, unsigned int n, unsigned int size,
+                                                 CompareFunction compare)
+    : mItems(nullptr), mItemCount(0), mItemSize(size), mCompare(compare), mCursor(nullptr)
+{
+    Assign(items, n, 1);
+}
+
+ZEQKelSortAndSearchHelp::~ZEQKelSortAndSearchHelp()
+{
+    mItems = nullptr;
+    mCompare = nullptr;
+    mCursor = nullptr;
+}
+
+void ZEQKelSortAndSearchHelp::Assign(void* items, unsigned int n, int sort)
+{
+    mItems = items;
+    mItemCount = n;
+    if (sort != 0 && items != nullptr && n != 0 && mItemSize != 0 && mCompare != nullptr)
+        std::qsort(items, n, mItemSize, mCompare);
+}
+
+const void* ZEQKelSortAndSearchHelp::end() const
+{
+    if (mItems == nullptr)
+        return nullptr;
+    return static_cast<const char*>(mItems) + static_cast<std::size_t>(mItemSize) * mItemCount;
+}
+
+bool ZEQKelSortAndSearchHelp::Contains(const void* p) const
+{
+    // std::less gives a total order even on pointers into different arrays.
+    std::less<const void*> before;
+    return mItems != nullptr && !before(p, mItems) && before(p, end());
+}
+
+void* ZEQKelSortAndSearchHelp::Search(const void* key) const
+{
+    if (mItems == nullptr || mItemCount == 0 || mItemSize == 0 || mCompare == nullptr)
+        return nullptr;
+    return std::bsearch(key, mItems, mItemCount, mItemSize, mCompare);
+}
+
+void* ZEQKelSortAndSearchHelp::SearchFirst(const void* key)
+{
+    char* found = static_cast<char*>(Search(key));
+    if (found != nullptr)
+    {
+        char* const front = static_cast<char*>(mItems);
+        while (found != front && mCompare(key, found - mItemSize) == 0)
+            found -= mItemSize;
+    }
+    mCursor = found;
+    return mCursor;
+}
+
+void* ZEQKelSortAndSearchHelp::SearchNext()
+{
+    // A cursor left from an array attached before is not followed.
+    if (mCursor == nullptr || !Contains(mCursor))
+    {
+        mCursor = nullptr;
+        return nullptr;
+    }
+    char* candidate = static_cast<char*>(mCursor) + mItemSize;
+    if (candidate == end() || mCompare(mCursor, candidate) != 0)
+        mCursor = nullptr;
+    else
+        mCursor = candidate;
+    return mCursor;
+}

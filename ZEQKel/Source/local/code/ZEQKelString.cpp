@@ -93,8 +93,10 @@ ZEQKelConstString& EmptyConstant() noexcept
 // ---- hash ----
 // The code xors a group of four characters into h and then shifts h left 32
 // times, xoring the polynomial in whenever a set bit leaves the top. Those 32
-// steps are linear over GF(2) in h, so they equal the xor of the steps applied
-// to each byte of h on its own: four table lookups per group.
+// steps (call them T) are linear over GF(2) in h, so they equal the xor of T
+// applied to each byte of h on its own: four table lookups per group. Two
+// groups w1, w2 at once: T(T(h ^ w1) ^ w2) = T(T(h ^ w1)) ^ T(w2), eight
+// lookups of which only four wait for the previous h.
 constexpr unsigned int kHashPolynomial = 0x140A0405u;
 
 constexpr unsigned int ShiftThirtyTwoTimes(unsigned int h) noexcept
@@ -106,7 +108,8 @@ constexpr unsigned int ShiftThirtyTwoTimes(unsigned int h) noexcept
 
 struct HashTables
 {
-    unsigned int byte[4][256]; // byte[k][b]: the 32 steps applied to b << (8 * k)
+    unsigned int once[4][256];  // once[k][b] = T(b << (8 * k))
+    unsigned int twice[4][256]; // twice[k][b] = T(T(b << (8 * k)))
 };
 
 constexpr HashTables MakeHashTables() noexcept
@@ -114,17 +117,25 @@ constexpr HashTables MakeHashTables() noexcept
     HashTables t{};
     for (int k = 0; k < 4; ++k)
         for (unsigned int b = 0; b < 256; ++b)
-            t.byte[k][b] = ShiftThirtyTwoTimes(b << (8 * k));
+        {
+            t.once[k][b] = ShiftThirtyTwoTimes(b << (8 * k));
+            t.twice[k][b] = ShiftThirtyTwoTimes(t.once[k][b]);
+        }
     return t;
 }
 
 constexpr HashTables kHashTables = MakeHashTables();
 
-inline unsigned int HashGroup(unsigned int h, unsigned int w) noexcept
+inline unsigned int ApplyTable(const unsigned int (&table)[4][256], unsigned int v) noexcept
 {
-    h ^= w;
-    return kHashTables.byte[3][h >> 24] ^ kHashTables.byte[2][(h >> 16) & 0xFFu] ^
-           kHashTables.byte[1][(h >> 8) & 0xFFu] ^ kHashTables.byte[0][h & 0xFFu];
+    return table[3][v >> 24] ^ table[2][(v >> 16) & 0xFFu] ^ table[1][(v >> 8) & 0xFFu] ^ table[0][v & 0xFFu];
+}
+
+// Four characters as one word, the first in the top byte.
+inline unsigned int BigEndianWord(const unsigned char* p) noexcept
+{
+    return (static_cast<unsigned int>(p[0]) << 24) | (static_cast<unsigned int>(p[1]) << 16) |
+           (static_cast<unsigned int>(p[2]) << 8) | p[3];
 }
 
 } // namespace
@@ -527,16 +538,21 @@ int ZEQKelString::HashValue(const char* s)
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
     std::size_t remaining = std::strlen(s);
     unsigned int h = 0xFFFFFFFFu;
-    for (; remaining >= 4; remaining -= 4, p += 4)
-        h = HashGroup(h, (static_cast<unsigned int>(p[0]) << 24) | (static_cast<unsigned int>(p[1]) << 16) |
-                             (static_cast<unsigned int>(p[2]) << 8) | p[3]);
+    for (; remaining >= 8; remaining -= 8, p += 8)
+        h = ApplyTable(kHashTables.twice, h ^ BigEndianWord(p)) ^ ApplyTable(kHashTables.once, BigEndianWord(p + 4));
+    if (remaining >= 4)
+    {
+        h = ApplyTable(kHashTables.once, h ^ BigEndianWord(p));
+        remaining -= 4;
+        p += 4;
+    }
     if (remaining > 0)
     {
         // A short last group keeps its bytes at the bottom of the word.
         unsigned int w = 0;
         for (; remaining > 0; --remaining, ++p)
             w = (w << 8) | *p;
-        h = HashGroup(h, w);
+        h = ApplyTable(kHashTables.once, h ^ w);
     }
     return static_cast<int>(h);
 }

@@ -1,0 +1,203 @@
+// The file class and file positions beside their standard peers: line reads
+// against std::getline on an std::ifstream, block reads against
+// std::ifstream::read, and the position text against std::to_chars and
+// std::from_chars in base 32. Each pair runs in one process; the summary
+// prints the time of the library's side divided by the peer's (the medians
+// when run with --benchmark_repetitions).
+#include "ZEQKel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// A text file of 20000 lines of 20 to 80 characters, made once per process.
+const std::string& TextFile()
+{
+    static const std::string path = [] {
+        char pattern[] = "/tmp/zeqkel-bench-files-XXXXXX";
+        const int descriptor = mkstemp(pattern);
+        if (descriptor >= 0)
+            close(descriptor);
+        std::ofstream out(pattern, std::ios::binary);
+        std::mt19937 random(1);
+        for (int i = 0; i < 20000; ++i)
+            out << std::string(20 + random() % 60, static_cast<char>('a' + i % 26)) << (i % 3 ? "\n" : "\r\n");
+        return std::string(pattern);
+    }();
+    return path;
+}
+
+void RemoveTextFile()
+{
+    std::remove(TextFile().c_str());
+}
+
+void LibraryGetLine(benchmark::State& state)
+{
+    const ZEQKelString path(TextFile().c_str());
+    char line[128];
+    for (auto _ : state)
+    {
+        ZEQKelFile file(path, "rb");
+        std::size_t characters = 0;
+        while (file.GetLine(line, sizeof line, 0))
+            characters += std::char_traits<char>::length(line);
+        benchmark::DoNotOptimize(characters);
+    }
+}
+
+void StdGetLine(benchmark::State& state)
+{
+    std::string line;
+    for (auto _ : state)
+    {
+        std::ifstream file(TextFile(), std::ios::binary);
+        std::size_t characters = 0;
+        while (std::getline(file, line))
+        {
+            // The same trimming of the line end as GetLine's.
+            while (!line.empty() && static_cast<unsigned char>(line.back()) < 32)
+                line.pop_back();
+            characters += line.size();
+        }
+        benchmark::DoNotOptimize(characters);
+    }
+}
+
+void LibraryBlockRead(benchmark::State& state)
+{
+    const ZEQKelString path(TextFile().c_str());
+    std::vector<char> block(4096);
+    for (auto _ : state)
+    {
+        ZEQKelFile file(path, "rb");
+        std::size_t bytes = 0;
+        while (unsigned int got = file.ReadAndReturnSize(block.data(), static_cast<unsigned int>(block.size())))
+            bytes += got;
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+void StdBlockRead(benchmark::State& state)
+{
+    std::vector<char> block(4096);
+    for (auto _ : state)
+    {
+        std::ifstream file(TextFile(), std::ios::binary);
+        std::size_t bytes = 0;
+        while (file.read(block.data(), static_cast<std::streamsize>(block.size())) || file.gcount() > 0)
+            bytes += static_cast<std::size_t>(file.gcount());
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+std::vector<long long> PositionValues()
+{
+    std::mt19937_64 random(3);
+    std::vector<long long> values(1024);
+    for (long long& v : values)
+        v = static_cast<long long>(random() >> (random() % 64));
+    return values;
+}
+
+void LibraryPositionText(benchmark::State& state)
+{
+    const std::vector<long long> values = PositionValues();
+    for (auto _ : state)
+    {
+        long long sum = 0;
+        for (long long v : values)
+        {
+            const ZEQKelFilePos pos(static_cast<unsigned int>(v), static_cast<int>(v >> 32));
+            ZEQKelFilePos back;
+            back.Set(pos.Get().c_str());
+            unsigned int low;
+            int high;
+            back.Get(low, high);
+            sum += low;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void StdPositionText(benchmark::State& state)
+{
+    const std::vector<long long> values = PositionValues();
+    for (auto _ : state)
+    {
+        long long sum = 0;
+        for (long long v : values)
+        {
+            // A string as Get() returns one, then the number back.
+            char digits[24];
+            const std::to_chars_result made = std::to_chars(digits, digits + sizeof digits, v, 32);
+            const std::string text(digits, made.ptr);
+            long long back = 0;
+            std::from_chars(text.data(), text.data() + text.size(), back, 32);
+            sum += static_cast<unsigned int>(back);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+BENCHMARK(LibraryGetLine);
+BENCHMARK(StdGetLine);
+BENCHMARK(LibraryBlockRead);
+BENCHMARK(StdBlockRead);
+BENCHMARK(LibraryPositionText);
+BENCHMARK(StdPositionText);
+
+// Collects the times to print the ratios after the usual table.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        // With repetitions, the median of each benchmark is its time.
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+                mTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintRatios() const
+    {
+        const char* const pairs[][2] = {{"LibraryGetLine", "StdGetLine"},
+                                        {"LibraryBlockRead", "StdBlockRead"},
+                                        {"LibraryPositionText", "StdPositionText"}};
+        for (const auto& pair : pairs)
+        {
+            const auto library = mTimes.find(pair[0]);
+            const auto peer = mTimes.find(pair[1]);
+            if (library != mTimes.end() && peer != mTimes.end() && peer->second > 0)
+                std::printf("ratio %s / %s: %.2f\n", pair[0], pair[1], library->second / peer->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> mTimes;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    RemoveTextFile();
+    return 0;
+}

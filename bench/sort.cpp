@@ -1,0 +1,201 @@
+// The integer sort against std::sort, qsort and (when its header is there)
+// Boost's pdqsort, on 1,000,000 ints of six shapes. After the runs a summary
+// gives, for each shape, ZEQKelSortInt's time divided by each peer's (below 1:
+// ZEQKelSortInt is faster).
+#include "ZEQKelSortAndSearch.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#if __has_include(<boost/sort/pdqsort/pdqsort.hpp>)
+#include <boost/sort/pdqsort/pdqsort.hpp>
+#define ZEQKEL_BENCH_HAVE_PDQSORT 1
+#endif
+
+namespace
+{
+
+const std::size_t cElements = 1000000;
+
+struct Shape
+{
+    const char* name;
+    std::vector<int> (*make)();
+};
+
+std::vector<int> RandomInts()
+{
+    std::mt19937 random(1);
+    std::vector<int> v(cElements);
+    for (int& e : v)
+        e = static_cast<int>(random());
+    return v;
+}
+
+std::vector<int> Ascending()
+{
+    std::vector<int> v(cElements);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = static_cast<int>(i);
+    return v;
+}
+
+std::vector<int> Descending()
+{
+    std::vector<int> v = Ascending();
+    std::reverse(v.begin(), v.end());
+    return v;
+}
+
+std::vector<int> AllEqual()
+{
+    return std::vector<int>(cElements, 7);
+}
+
+std::vector<int> SixteenValues()
+{
+    std::mt19937 random(2);
+    std::vector<int> v(cElements);
+    for (int& e : v)
+        e = static_cast<int>(random() % 16);
+    return v;
+}
+
+// Rising to the middle, then falling.
+std::vector<int> OrganPipe()
+{
+    std::vector<int> v(cElements);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = static_cast<int>(std::min(i, v.size() - 1 - i));
+    return v;
+}
+
+const Shape cShapes[] = {{"random", RandomInts},         {"sorted", Ascending},
+                         {"reversed", Descending},       {"all_equal", AllEqual},
+                         {"16_values", SixteenValues},   {"organ_pipe", OrganPipe}};
+
+int CompareInts(const void* a, const void* b)
+{
+    const int x = *static_cast<const int*>(a);
+    const int y = *static_cast<const int*>(b);
+    return (x > y) - (x < y);
+}
+
+struct Sorter
+{
+    const char* name;
+    void (*sort)(int* array, int n);
+};
+
+const Sorter cSorters[] = {
+    {"ZEQKelSortInt", [](int* a, int n) { ZEQKelSortInt(a, n); }},
+    {"std::sort", [](int* a, int n) { std::sort(a, a + n); }},
+    {"qsort", [](int* a, int n) { std::qsort(a, static_cast<std::size_t>(n), sizeof(int), CompareInts); }},
+#ifdef ZEQKEL_BENCH_HAVE_PDQSORT
+    {"pdqsort", [](int* a, int n) { boost::sort::pdqsort(a, a + n); }},
+#endif
+};
+
+// Sorts a fresh copy of the input on each iteration; only the sort is timed.
+void SortBenchmark(benchmark::State& state, const std::vector<int>* input, const Sorter* sorter)
+{
+    std::vector<int> work(input->size());
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::copy(input->begin(), input->end(), work.begin());
+        state.ResumeTiming();
+        sorter->sort(work.data(), static_cast<int>(work.size()));
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    }
+    if (!std::is_sorted(work.begin(), work.end()))
+        state.SkipWithError("the result is not sorted");
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(input->size()));
+}
+
+// Prints as the console does and keeps each run's time for the summary.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+
+    void PrintRatios() const
+    {
+        std::printf("\nZEQKelSortInt time / peer time, %zu ints (below 1: ZEQKelSortInt is faster)\n",
+                    cElements);
+        std::printf("%-12s", "shape");
+        for (const Sorter& peer : cSorters)
+            if (peer.sort != cSorters[0].sort)
+                std::printf(" %10s", peer.name);
+        std::printf("\n");
+        for (const Shape& shape : cShapes)
+        {
+            std::printf("%-12s", shape.name);
+            const double own = Time(shape, cSorters[0]);
+            for (const Sorter& peer : cSorters)
+                if (peer.sort != cSorters[0].sort)
+                {
+                    const double other = Time(shape, peer);
+                    if (own > 0 && other > 0)
+                        std::printf(" %10.2f", own / other);
+                    else
+                        std::printf(" %10s", "-");
+                }
+            std::printf("\n");
+        }
+    }
+
+private:
+    double Time(const Shape& shape, const Sorter& sorter) const
+    {
+        auto found = mTimes.find(Name(shape, sorter));
+        return found == mTimes.end() ? 0.0 : found->second;
+    }
+
+public:
+    static std::string Name(const Shape& shape, const Sorter& sorter)
+    {
+        return std::string(shape.name) + "/" + sorter.name;
+    }
+
+private:
+    std::map<std::string, double> mTimes;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::vector<int>> inputs;
+    for (const Shape& shape : cShapes)
+        inputs.push_back(shape.make());
+    for (std::size_t s = 0; s < inputs.size(); ++s)
+        for (const Sorter& sorter : cSorters)
+            benchmark::RegisterBenchmark(RatioReporter::Name(cShapes[s], sorter).c_str(), SortBenchmark,
+                                         &inputs[s], &sorter)
+                ->Unit(benchmark::kMillisecond);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,309 @@
+// The string against std::string (and the hash against its bitwise form and
+// std::hash), side by side in one run. After the table a summary prints, for
+// each pair, how many times longer the std:: peer (or the other form) takes
+// than the library: a ratio above 1 means the library is faster.
+#include "ZEQKel3DVector.h"
+#include "ZEQKelString.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace
+{
+
+const char kText100[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                        "-the-rest-of-a-hundred-characters.....";
+static_assert(sizeof kText100 - 1 == 100, "a text of 100 characters");
+
+// ---- copies, assignments, returns ----
+
+void Copy_ZEQKel(benchmark::State& state)
+{
+    const ZEQKelString source(kText100);
+    for (auto _ : state)
+    {
+        ZEQKelString copy(source);
+        benchmark::DoNotOptimize(copy.c_str());
+    }
+}
+
+void Copy_std(benchmark::State& state)
+{
+    const std::string source(kText100);
+    for (auto _ : state)
+    {
+        std::string copy(source);
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+
+void Assign_ZEQKel(benchmark::State& state)
+{
+    const ZEQKelString a(kText100), b(kText100 + 1);
+    ZEQKelString target;
+    for (auto _ : state)
+    {
+        target = a;
+        target = b;
+        benchmark::DoNotOptimize(target.c_str());
+    }
+}
+
+void Assign_std(benchmark::State& state)
+{
+    const std::string a(kText100), b(kText100 + 1);
+    std::string target;
+    for (auto _ : state)
+    {
+        target = a;
+        target = b;
+        benchmark::DoNotOptimize(target.data());
+    }
+}
+
+struct ZEQKelHolder
+{
+    ZEQKelString name{kText100};
+};
+struct StdHolder
+{
+    std::string name{kText100};
+};
+
+__attribute__((noinline)) ZEQKelString NameOf(const ZEQKelHolder& h)
+{
+    return h.name;
+}
+__attribute__((noinline)) std::string NameOf(const StdHolder& h)
+{
+    return h.name;
+}
+
+void Return_ZEQKel(benchmark::State& state)
+{
+    const ZEQKelHolder holder;
+    for (auto _ : state)
+    {
+        ZEQKelString name = NameOf(holder);
+        benchmark::DoNotOptimize(name.c_str());
+    }
+}
+
+void Return_std(benchmark::State& state)
+{
+    const StdHolder holder;
+    for (auto _ : state)
+    {
+        std::string name = NameOf(holder);
+        benchmark::DoNotOptimize(name.data());
+    }
+}
+
+// ---- comparison, search, append ----
+
+void Compare_ZEQKel(benchmark::State& state)
+{
+    const ZEQKelString a(kText100), b(kText100);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a.compare(b));
+}
+
+void Compare_std(benchmark::State& state)
+{
+    const std::string a(kText100), b(kText100);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a.compare(b));
+}
+
+void Find_ZEQKel(benchmark::State& state)
+{
+    const ZEQKelString s(kText100);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.find("characters"));
+}
+
+void Find_std(benchmark::State& state)
+{
+    const std::string s(kText100);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.find("characters"));
+}
+
+// Appending builds an exact block every time (no spare room), where
+// std::string grows geometrically: a known cost of the library's layout.
+void Append_ZEQKel(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        ZEQKelString s;
+        for (int i = 0; i < 10; ++i)
+            s += "0123456789";
+        benchmark::DoNotOptimize(s.c_str());
+    }
+}
+
+void Append_std(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        std::string s;
+        for (int i = 0; i < 10; ++i)
+            s += "0123456789";
+        benchmark::DoNotOptimize(s.data());
+    }
+}
+
+// ---- hash, in bytes per nanosecond ----
+
+int BitwiseHash(const char* s)
+{
+    unsigned int h = 0xFFFFFFFFu;
+    const std::size_t n = std::strlen(s);
+    for (std::size_t i = 0; i < n; i += 4)
+    {
+        unsigned int w = 0;
+        for (std::size_t j = i; j < n && j < i + 4; ++j)
+            w = w * 256 + static_cast<unsigned char>(s[j]);
+        h ^= w;
+        for (int step = 0; step < 32; ++step)
+            h = (h & 0x80000000u) ? (h << 1) ^ 0x140A0405u : (h << 1);
+    }
+    return static_cast<int>(h);
+}
+
+std::string HashInput(benchmark::State& state)
+{
+    std::string text;
+    while (text.size() < static_cast<std::size_t>(state.range(0)))
+        text += kText100;
+    text.resize(static_cast<std::size_t>(state.range(0)));
+    return text;
+}
+
+void CountBytes(benchmark::State& state)
+{
+    const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(state.range(0));
+    state.counters["bytes_per_ns"] = benchmark::Counter(bytes * 1e-9, benchmark::Counter::kIsRate);
+}
+
+void Hash_ZEQKel(benchmark::State& state)
+{
+    const std::string text = HashInput(state);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ZEQKelString::HashValue(text.c_str()));
+    CountBytes(state);
+}
+
+void Hash_bitwise(benchmark::State& state)
+{
+    const std::string text = HashInput(state);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BitwiseHash(text.c_str()));
+    CountBytes(state);
+}
+
+void Hash_std(benchmark::State& state)
+{
+    const std::string text = HashInput(state);
+    const std::hash<std::string_view> hash;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hash(std::string_view(text.c_str())));
+    CountBytes(state);
+}
+
+// ---- number formatting ----
+
+void Format_ZEQKel(benchmark::State& state)
+{
+    char buffer[64];
+    double value = 123.456;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(ZEQKelConvertDoubleToString(value, buffer, sizeof buffer, 6, -1, ' ', 0, 0, 0));
+        value += 1.25;
+    }
+}
+
+void Format_std(benchmark::State& state)
+{
+    char buffer[64];
+    double value = 123.456;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(std::snprintf(buffer, sizeof buffer, "%.6e", value));
+        value += 1.25;
+    }
+}
+
+BENCHMARK(Copy_ZEQKel);
+BENCHMARK(Copy_std);
+BENCHMARK(Assign_ZEQKel);
+BENCHMARK(Assign_std);
+BENCHMARK(Return_ZEQKel);
+BENCHMARK(Return_std);
+BENCHMARK(Compare_ZEQKel);
+BENCHMARK(Compare_std);
+BENCHMARK(Find_ZEQKel);
+BENCHMARK(Find_std);
+BENCHMARK(Append_ZEQKel);
+BENCHMARK(Append_std);
+BENCHMARK(Hash_ZEQKel)->Arg(16)->Arg(4096);
+BENCHMARK(Hash_bitwise)->Arg(16)->Arg(4096);
+BENCHMARK(Hash_std)->Arg(16)->Arg(4096);
+BENCHMARK(Format_ZEQKel);
+BENCHMARK(Format_std);
+
+// Keeps the time of every run for the summary of ratios.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // "Copy_std" against "Copy_ZEQKel", "Hash_bitwise/4096" against
+    // "Hash_ZEQKel/4096", and so on.
+    void PrintRatios() const
+    {
+        std::printf("\nratios (peer time / library time; above 1: the library is faster)\n");
+        for (const auto& [name, time] : mTimes)
+        {
+            const std::size_t mark = name.find("_ZEQKel");
+            if (mark == std::string::npos || time <= 0)
+                continue;
+            const std::string family = name.substr(0, mark);
+            const std::string suffix = name.substr(mark + 7);
+            for (const char* peer : {"_std", "_bitwise"})
+            {
+                const auto other = mTimes.find(family + peer + suffix);
+                if (other != mTimes.end())
+                    std::printf("  %-14s %-9s %7.2f\n", (family + suffix).c_str(), peer + 1, other->second / time);
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> mTimes;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}

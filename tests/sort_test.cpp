@@ -1,0 +1,668 @@
+// Sorting and searching: the comparison functions, the integer sort (results,
+// generator draws, partitions), the duplicate-removing sorts and the search
+// helper.
+#include "ZEQKelNodeAllocator.h"
+#include "ZEQKelSortAndSearch.h"
+#include "ZEQKelSortAndSearchInternal.h"
+#include "ZEQKelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <numeric>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+// ---- the integer sort's partitions, recorded ------------------------------
+
+// One partition: the range and its middle, as offsets into the sorted array,
+// and a fingerprint of the range's contents after the partition.
+struct Partition
+{
+    long first, last, middleBegin, middleEnd;
+    std::uint64_t contents;
+    bool operator==(const Partition& o) const
+    {
+        return first == o.first && last == o.last && middleBegin == o.middleBegin &&
+               middleEnd == o.middleEnd && contents == o.contents;
+    }
+};
+
+std::uint64_t Fingerprint(const int* first, const int* last)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const int* p = first; p != last; ++p)
+        hash = (hash ^ static_cast<std::uint32_t>(*p)) * 1099511628211ull;
+    return hash;
+}
+
+// Records the library's partitions through its test seam while alive.
+class PartitionRecorder
+{
+public:
+    explicit PartitionRecorder(const int* array, bool checkSides = false)
+    {
+        sArray = array;
+        sCheckSides = checkSides;
+        sPartitions.clear();
+        sSideFaults = 0;
+        detail::gSortIntPartitionHook = &Record;
+    }
+    ~PartitionRecorder() { detail::gSortIntPartitionHook = nullptr; }
+    PartitionRecorder(const PartitionRecorder&) = delete;
+    PartitionRecorder& operator=(const PartitionRecorder&) = delete;
+
+    const std::vector<Partition>& Partitions() const { return sPartitions; }
+    // Partitions whose sides were not strictly below and above the middle.
+    long SideFaults() const { return sSideFaults; }
+
+private:
+    static void Record(const int* first, const int* last, const int* middleBegin, const int* middleEnd)
+    {
+        sPartitions.push_back({first - sArray, last - sArray, middleBegin - sArray, middleEnd - sArray,
+                               Fingerprint(first, last)});
+        if (!sCheckSides)
+            return;
+        const int value = *middleBegin;
+        bool sound = middleBegin < middleEnd &&
+                     std::all_of(first, middleBegin, [=](int e) { return e < value; }) &&
+                     std::all_of(middleBegin, middleEnd, [=](int e) { return e == value; }) &&
+                     std::all_of(middleEnd, last, [=](int e) { return e > value; });
+        if (!sound)
+            ++sSideFaults;
+    }
+
+    static const int* sArray;
+    static bool sCheckSides;
+    static std::vector<Partition> sPartitions;
+    static long sSideFaults;
+};
+const int* PartitionRecorder::sArray = nullptr;
+bool PartitionRecorder::sCheckSides = false;
+std::vector<Partition> PartitionRecorder::sPartitions;
+long PartitionRecorder::sSideFaults = 0;
+
+// ---- a step-by-step model of the designed integer sort ---------------------
+// Written from the algorithm's description, bounds checks and all, with no
+// regard for speed. On distinct values the library must take exactly its
+// steps (the same partitions and so the same generator draws).
+class ModelSort
+{
+public:
+    ModelSort(int* array, unsigned int seed) : mArray(array), mSeed(seed) {}
+
+    void Sort(long n) { SortRange(0, n); }
+    unsigned int Seed() const { return mSeed; }
+    const std::vector<Partition>& Partitions() const { return mPartitions; }
+
+private:
+    unsigned int Draw()
+    {
+        mSeed = 18000u * (mSeed % 65536u) + mSeed / 65536u;
+        return mSeed % 65536u;
+    }
+
+    void SortRange(long first, long last)
+    {
+        int* a = mArray;
+        while (last - first > 1)
+        {
+            if (last - first <= 10)
+            {
+                for (long i = first; i < last; ++i)
+                {
+                    long smallest = i;
+                    for (long j = i + 1; j < last; ++j)
+                        if (a[j] < a[smallest])
+                            smallest = j;
+                    if (a[smallest] < a[i])
+                        std::swap(a[smallest], a[i]);
+                }
+                return;
+            }
+            const unsigned int r = Draw();
+            const unsigned int count = static_cast<unsigned int>(last - first);
+            long p = first + 1 + static_cast<long>(((count - 2u) * r) / 65536u);
+            int trio[3] = {a[first], a[p], a[last - 1]};
+            std::sort(trio, trio + 3);
+            a[first] = trio[0];
+            a[p] = trio[1];
+            a[last - 1] = trio[2];
+            const int P = a[p];
+            auto movePivot = [&](long to) {
+                std::swap(a[p], a[to]);
+                p = to;
+            };
+            long lo = first, hi = last, m1 = 0, m2 = 0;
+            for (;;)
+            {
+                const long s = lo;
+                bool done = false;
+                while (a[lo] <= P) // a
+                {
+                    if (++lo == hi)
+                    {
+                        movePivot(hi - 1);
+                        m1 = hi - 1, m2 = hi, done = true;
+                        break;
+                    }
+                }
+                if (done)
+                    break;
+                --hi; // b
+                while (a[hi] >= P)
+                {
+                    if (hi == s)
+                    {
+                        movePivot(s);
+                        m1 = s, m2 = (lo == s) ? s + 1 : lo, done = true;
+                        break;
+                    }
+                    --hi;
+                }
+                if (done)
+                    break;
+                if (hi < lo) // c
+                {
+                    ++hi;
+                    if (lo == hi)
+                    {
+                        if (p > lo)
+                            movePivot(lo), m1 = lo, m2 = lo + 1;
+                        else
+                            movePivot(hi - 1), m1 = hi - 1, m2 = lo;
+                    }
+                    else
+                        m1 = hi, m2 = lo;
+                    break;
+                }
+                std::swap(a[lo], a[hi]); // d
+                if (p > hi)
+                    movePivot(hi), ++hi, ++lo;
+                else if (p >= lo)
+                    ++lo;
+                else
+                    movePivot(lo);
+                if (lo == hi) // e
+                {
+                    if (p < lo)
+                        movePivot(lo - 1), m1 = lo - 1, m2 = lo;
+                    else
+                        movePivot(lo), m1 = lo, m2 = lo + 1;
+                    break;
+                }
+            }
+            mPartitions.push_back({first, last, m1, m2, Fingerprint(a + first, a + last)});
+            if (m1 - first < last - m2)
+            {
+                SortRange(first, m1);
+                first = m2;
+            }
+            else
+            {
+                SortRange(m2, last);
+                last = m1;
+            }
+        }
+    }
+
+    int* mArray;
+    unsigned int mSeed;
+    std::vector<Partition> mPartitions;
+};
+
+// ---- inputs ---------------------------------------------------------------
+
+std::vector<int> RandomInts(std::mt19937& random, std::size_t n, int low, int high)
+{
+    std::uniform_int_distribution<int> values(low, high);
+    std::vector<int> v(n);
+    for (int& e : v)
+        e = values(random);
+    return v;
+}
+
+// The named shapes every sort must handle, over n elements.
+std::vector<std::pair<const char*, std::vector<int>>> Shapes(std::size_t n)
+{
+    std::vector<int> ascending(n), organPipe(n), sawtooth(n), extremes(n);
+    std::iota(ascending.begin(), ascending.end(), -static_cast<int>(n / 2));
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        organPipe[i] = static_cast<int>(std::min(i, n - 1 - i));
+        sawtooth[i] = static_cast<int>(i % 17);
+        extremes[i] = (i % 3 == 0) ? INT_MIN : (i % 3 == 1) ? INT_MAX : static_cast<int>(i) - 5;
+    }
+    std::vector<int> descending(ascending.rbegin(), ascending.rend());
+    return {{"ascending", ascending},
+            {"descending", descending},
+            {"all equal", std::vector<int>(n, 42)},
+            {"organ pipe", organPipe},
+            {"sawtooth", sawtooth},
+            {"extremes", extremes}};
+}
+
+void ExpectSortsLikeStd(std::vector<int> v, const char* what)
+{
+    std::vector<int> expected = v;
+    std::sort(expected.begin(), expected.end());
+    ZEQKelSortInt(v.data(), static_cast<int>(v.size()));
+    ASSERT_EQ(v, expected) << what << ", n = " << v.size();
+}
+
+// Draws made by `operation`, counted by stepping a copy of the seed.
+template <typename Operation> long DrawsMadeBy(Operation operation)
+{
+    ZEQKelRandom16Seed(0x1F123BB5u);
+    operation();
+    unsigned int state = 0x1F123BB5u;
+    for (long draws = 0; draws < 100000000; ++draws)
+    {
+        if (state == detail::privateRandomSeed16)
+            return draws;
+        state = 18000u * (state & 0xFFFFu) + (state >> 16);
+    }
+    return -1;
+}
+
+} // namespace
+
+// ---- comparison functions -------------------------------------------------
+
+TEST(SortCompare, IntegersCompareWithoutOverflow)
+{
+    struct Case
+    {
+        int a, b, ascending;
+    } cases[] = {{1, 2, -1}, {2, 1, 1}, {7, 7, 0}, {INT_MIN, 1, -1}, {1, INT_MIN, 1},
+                 {INT_MIN, INT_MAX, -1}, {INT_MAX, INT_MIN, 1}, {INT_MIN, INT_MIN, 0}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ZEQKelCmpIntAscend(&c.a, &c.b), c.ascending) << c.a << " vs " << c.b;
+        EXPECT_EQ(ZEQKelCmpIntDescend(&c.a, &c.b), -c.ascending) << c.a << " vs " << c.b;
+    }
+}
+
+TEST(SortCompare, FloatsAnswerWithTheDifferencesBitPattern)
+{
+    auto bits = [](float f) {
+        std::int32_t b;
+        std::memcpy(&b, &f, sizeof b);
+        return b;
+    };
+    const float one = 1.0f, two = 2.0f, plusZero = 0.0f, minusZero = -0.0f;
+    EXPECT_EQ(ZEQKelCmpFloatAscend(&one, &two), bits(-1.0f));
+    EXPECT_LT(ZEQKelCmpFloatAscend(&one, &two), 0);
+    EXPECT_NE(ZEQKelCmpFloatAscend(&one, &two), -1);
+    EXPECT_EQ(ZEQKelCmpFloatAscend(&two, &one), bits(1.0f));
+    EXPECT_EQ(ZEQKelCmpFloatAscend(&two, &two), 0);
+    EXPECT_LT(ZEQKelCmpFloatAscend(&minusZero, &plusZero), 0);
+    EXPECT_EQ(ZEQKelCmpFloatAscend(&plusZero, &minusZero), 0);
+    const float three = 3.0f;
+    EXPECT_EQ(ZEQKelCmpFloatAscend(&three, &one), bits(2.0f));
+
+    EXPECT_EQ(ZEQKelCmpFloatDescend(&one, &two), bits(1.0f));
+    EXPECT_EQ(ZEQKelCmpFloatDescend(&two, &one), bits(-1.0f));
+    EXPECT_LT(ZEQKelCmpFloatDescend(&plusZero, &minusZero), 0);
+}
+
+// ---- integer sort ---------------------------------------------------------
+
+TEST(SortInt, SortsSeededRandomArraysOfManyLengths)
+{
+    std::mt19937 random(20261222);
+    for (std::size_t n = 0; n <= 3000; n += (n < 300 ? 1 : 97))
+    {
+        ExpectSortsLikeStd(RandomInts(random, n, INT_MIN, INT_MAX), "full range");
+        ExpectSortsLikeStd(RandomInts(random, n, 0, 3), "four values");
+        ExpectSortsLikeStd(RandomInts(random, n, -40, 40), "81 values");
+    }
+    ExpectSortsLikeStd(RandomInts(random, 100000, INT_MIN, INT_MAX), "full range");
+    ExpectSortsLikeStd(RandomInts(random, 100000, 0, 15), "16 values");
+}
+
+TEST(SortInt, SortsTheSpecialShapes)
+{
+    for (std::size_t n : {2u, 10u, 11u, 12u, 100u, 1001u, 100000u})
+        for (const auto& shape : Shapes(n))
+            ExpectSortsLikeStd(shape.second, shape.first);
+}
+
+TEST(SortInt, NullEmptyAndShortArraysDrawNothing)
+{
+    int untouched[2] = {2, 1};
+    EXPECT_EQ(DrawsMadeBy([&] { ZEQKelSortInt(nullptr, 5); }), 0);
+    EXPECT_EQ(DrawsMadeBy([&] { ZEQKelSortInt(untouched, 0); }), 0);
+    EXPECT_EQ(DrawsMadeBy([&] { ZEQKelSortInt(untouched, -3); }), 0);
+    EXPECT_EQ(untouched[0], 2);
+
+    std::vector<int> ten = {9, 3, 7, 1, 8, 2, 6, 0, 5, 4};
+    EXPECT_EQ(DrawsMadeBy([&] { ZEQKelSortInt(ten.data(), 10); }), 0);
+    EXPECT_TRUE(std::is_sorted(ten.begin(), ten.end()));
+
+    std::vector<int> eleven = {9, 3, 7, 1, 10, 8, 2, 6, 0, 5, 4};
+    EXPECT_EQ(DrawsMadeBy([&] { ZEQKelSortInt(eleven.data(), 11); }), 1);
+    EXPECT_TRUE(std::is_sorted(eleven.begin(), eleven.end()));
+
+    // The generator's step from a known state.
+    ZEQKelRandom16Seed(1);
+    std::vector<int> equal(11, 5);
+    ZEQKelSortInt(equal.data(), 11);
+    EXPECT_EQ(detail::privateRandomSeed16, 18000u);
+}
+
+// On distinct values the sort takes the designed steps exactly: the same
+// partitions, leaving the same contents, and the same draws.
+TEST(SortInt, DistinctValuesFollowTheDesignedPartitions)
+{
+    std::mt19937 random(6);
+    std::vector<std::pair<const char*, std::vector<int>>> inputs;
+    for (std::size_t n : {11u, 12u, 13u, 20u, 64u, 257u, 1000u, 4099u})
+    {
+        std::vector<int> permutation(n);
+        std::iota(permutation.begin(), permutation.end(), 0);
+        for (int round = 0; round < 20; ++round)
+        {
+            std::shuffle(permutation.begin(), permutation.end(), random);
+            inputs.push_back({"permutation", permutation});
+        }
+        std::vector<int> wide = RandomInts(random, n, INT_MIN, INT_MAX);
+        std::sort(wide.begin(), wide.end());
+        wide.erase(std::unique(wide.begin(), wide.end()), wide.end());
+        std::shuffle(wide.begin(), wide.end(), random);
+        inputs.push_back({"wide distinct", wide});
+        std::sort(permutation.begin(), permutation.end());
+        inputs.push_back({"ascending", permutation});
+        inputs.push_back({"descending", {permutation.rbegin(), permutation.rend()}});
+        std::vector<int> pipe;
+        for (long i = 0; i < static_cast<long>(n); i += 2)
+            pipe.push_back(static_cast<int>(i));
+        for (long i = static_cast<long>(n) - 1; i >= 0; --i)
+            if (i % 2 == 1)
+                pipe.push_back(static_cast<int>(i));
+        inputs.push_back({"organ pipe", pipe});
+    }
+    // Large enough for the pivot's product to wrap around 2^32.
+    std::vector<int> large(200000);
+    std::iota(large.begin(), large.end(), -100000);
+    std::shuffle(large.begin(), large.end(), random);
+    inputs.push_back({"large permutation", large});
+
+    for (auto& input : inputs)
+    {
+        std::vector<int> modelArray = input.second;
+        std::vector<int> libraryArray = input.second;
+        const unsigned int seed = 1 + static_cast<unsigned int>(random() % 0xFFFFFFFEu);
+        ModelSort model(modelArray.data(), seed);
+        model.Sort(static_cast<long>(modelArray.size()));
+
+        ZEQKelRandom16Seed(seed);
+        PartitionRecorder recorder(libraryArray.data());
+        ZEQKelSortInt(libraryArray.data(), static_cast<int>(libraryArray.size()));
+
+        ASSERT_EQ(recorder.Partitions().size(), model.Partitions().size())
+            << input.first << ", n = " << input.second.size();
+        ASSERT_TRUE(recorder.Partitions() == model.Partitions())
+            << input.first << ", n = " << input.second.size();
+        ASSERT_EQ(detail::privateRandomSeed16, model.Seed()) << input.first;
+        ASSERT_EQ(libraryArray, modelArray) << input.first;
+    }
+}
+
+// Copies of the pivot's value all go to the middle, so each value is a pivot
+// at most once: the partitions, and the draws, are bounded by the number of
+// distinct values, and an all-equal array takes one partition.
+TEST(SortInt, CopiesOfThePivotAreGatheredIntoTheMiddle)
+{
+    std::mt19937 random(16);
+    struct Case
+    {
+        const char* what;
+        std::vector<int> values;
+        long distinct;
+    };
+    std::vector<Case> cases = {
+        {"1,000,000 equal", std::vector<int>(1000000, -7), 1},
+        {"16 values", RandomInts(random, 200000, 100, 115), 16},
+        {"two values", RandomInts(random, 5000, 0, 1), 2},
+        {"extremes", RandomInts(random, 3000, 0, 1), 2},
+    };
+    for (int& e : cases[3].values)
+        e = e ? INT_MAX : INT_MIN;
+
+    for (Case& c : cases)
+    {
+        std::vector<int> expected = c.values;
+        std::sort(expected.begin(), expected.end());
+        long draws = 0;
+        PartitionRecorder recorder(c.values.data(), true);
+        draws = DrawsMadeBy([&] { ZEQKelSortInt(c.values.data(), static_cast<int>(c.values.size())); });
+        EXPECT_EQ(c.values, expected) << c.what;
+        EXPECT_EQ(recorder.SideFaults(), 0) << c.what;
+        EXPECT_LE(static_cast<long>(recorder.Partitions().size()), c.distinct) << c.what;
+        EXPECT_EQ(draws, static_cast<long>(recorder.Partitions().size())) << c.what;
+    }
+
+    // Many values with a few copies each: every side still free of the pivot.
+    std::vector<int> repeats = RandomInts(random, 20000, 0, 4000);
+    PartitionRecorder recorder(repeats.data(), true);
+    ZEQKelSortInt(repeats.data(), static_cast<int>(repeats.size()));
+    EXPECT_TRUE(std::is_sorted(repeats.begin(), repeats.end()));
+    EXPECT_EQ(recorder.SideFaults(), 0);
+}
+
+// ---- integer search -------------------------------------------------------
+
+TEST(SearchInt, FindsPresentKeysOnly)
+{
+    const int odd[] = {1, 3, 5};
+    EXPECT_EQ(ZEQKelSearchInt(3, odd, 3), &odd[1]);
+    for (int absent : {0, 2, 4, 6, INT_MIN, INT_MAX})
+        EXPECT_EQ(ZEQKelSearchInt(absent, odd, 3), nullptr) << absent;
+    EXPECT_EQ(ZEQKelSearchInt(1, nullptr, 3), nullptr);
+    EXPECT_EQ(ZEQKelSearchInt(1, odd, 0), nullptr);
+    EXPECT_EQ(ZEQKelSearchInt(1, odd, -1), nullptr);
+
+    std::vector<int> many(1001);
+    for (std::size_t i = 0; i < many.size(); ++i)
+        many[i] = static_cast<int>(i) * 2 - 1000;
+    for (std::size_t i = 0; i < many.size(); ++i)
+        ASSERT_EQ(ZEQKelSearchInt(many[i], many.data(), 1001), &many[i]);
+}
+
+// ---- duplicate-removing sorts ---------------------------------------------
+
+TEST(SortWithoutDuplicates, IntsCopyDistinctValuesToTheFront)
+{
+    int mixed[] = {3, 1, 3, 2, 1};
+    ASSERT_EQ(ZEQKelSortIntWithoutDuplicates(mixed, 5), 3);
+    EXPECT_EQ(std::vector<int>(mixed, mixed + 3), (std::vector<int>{1, 2, 3}));
+
+    int single[] = {8};
+    EXPECT_EQ(ZEQKelSortIntWithoutDuplicates(single, 1), 1);
+    EXPECT_EQ(ZEQKelSortIntWithoutDuplicates(nullptr, 4), 0);
+    EXPECT_EQ(ZEQKelSortIntWithoutDuplicates(single, 0), 0);
+
+    std::mt19937 random(3);
+    for (std::size_t n : {2u, 11u, 50u, 1000u})
+        for (int high : {0, 5, 1000000})
+        {
+            std::vector<int> v = RandomInts(random, n, 0, high);
+            std::vector<int> expected = v;
+            std::sort(expected.begin(), expected.end());
+            expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+            const int count = ZEQKelSortIntWithoutDuplicates(v.data(), static_cast<int>(n));
+            ASSERT_EQ(std::vector<int>(v.begin(), v.begin() + count), expected) << n << " " << high;
+        }
+}
+
+namespace
+{
+// An element with a key to sort by and a tag to follow it.
+struct Tagged
+{
+    int key;
+    int tag;
+};
+int CompareTaggedKeys(const void* a, const void* b)
+{
+    return ZEQKelCmpIntAscend(&static_cast<const Tagged*>(a)->key, &static_cast<const Tagged*>(b)->key);
+}
+} // namespace
+
+TEST(SortWithoutDuplicates, GenericExchangesAndKeepsEveryElement)
+{
+    int ints[] = {1, 1, 2, 2, 3};
+    ASSERT_EQ(ZEQKelSortWithoutDuplicates(ints, 5, sizeof(int), ZEQKelCmpIntAscend), 3u);
+    EXPECT_EQ(std::vector<int>(ints, ints + 5), (std::vector<int>{1, 2, 3, 1, 2}));
+
+    // Front: one element per key, ascending, each the last of its group in
+    // the sorted order; behind it the rest, so nothing is lost.
+    std::mt19937 random(9);
+    std::vector<Tagged> items(300);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i] = {static_cast<int>(random() % 40), static_cast<int>(i)};
+    std::vector<Tagged> sorted = items;
+    std::qsort(sorted.data(), sorted.size(), sizeof(Tagged), CompareTaggedKeys);
+
+    const unsigned int count =
+        ZEQKelSortWithoutDuplicates(items.data(), 300, sizeof(Tagged), CompareTaggedKeys);
+    std::set<int> keys;
+    for (const Tagged& t : items)
+        keys.insert(t.key);
+    ASSERT_EQ(count, keys.size());
+    std::vector<int> tags;
+    for (std::size_t i = 0; i < items.size(); ++i)
+    {
+        tags.push_back(items[i].tag);
+        if (i + 1 < count)
+        {
+            EXPECT_LT(items[i].key, items[i + 1].key);
+        }
+    }
+    std::sort(tags.begin(), tags.end());
+    for (std::size_t i = 0; i < tags.size(); ++i)
+        ASSERT_EQ(tags[i], static_cast<int>(i)) << "an element was lost or doubled";
+    // qsort is deterministic: the same input sorts the same way, so the front
+    // holds the last element of each group of that order.
+    std::vector<int> lastOfGroup;
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        if (i + 1 == sorted.size() || sorted[i].key != sorted[i + 1].key)
+            lastOfGroup.push_back(sorted[i].tag);
+    for (unsigned int i = 0; i < count; ++i)
+        EXPECT_EQ(items[i].tag, lastOfGroup[i]);
+}
+
+TEST(SortWithoutDuplicates, GenericDegenerateInputsAndNoScratch)
+{
+    int one[] = {5};
+    EXPECT_EQ(ZEQKelSortWithoutDuplicates(one, 1, sizeof(int), ZEQKelCmpIntAscend), 1u);
+    EXPECT_EQ(one[0], 5);
+    EXPECT_EQ(ZEQKelSortWithoutDuplicates(nullptr, 3, sizeof(int), ZEQKelCmpIntAscend), 0u);
+    EXPECT_EQ(ZEQKelSortWithoutDuplicates(one, 0, sizeof(int), ZEQKelCmpIntAscend), 0u);
+    EXPECT_EQ(ZEQKelSortWithoutDuplicates(one, 1, 0, ZEQKelCmpIntAscend), 0u);
+    EXPECT_EQ(ZEQKelSortWithoutDuplicates(one, 1, sizeof(int), nullptr), 0u);
+
+    // Without the scratch element nothing is sorted and 0 comes back.
+    int unsorted[] = {3, 1, 3, 2};
+    {
+        zeqkel_test::FailNthAllocation failure(1);
+        EXPECT_EQ(ZEQKelSortWithoutDuplicates(unsorted, 4, sizeof(int), ZEQKelCmpIntAscend), 0u);
+        EXPECT_TRUE(failure.Fired());
+    }
+    EXPECT_EQ(std::vector<int>(unsorted, unsorted + 4), (std::vector<int>{3, 1, 3, 2}));
+    const long long live = zeqkel_test::LiveAllocations();
+    EXPECT_EQ(ZEQKelSortWithoutDuplicates(unsorted, 4, sizeof(int), ZEQKelCmpIntAscend), 3u);
+    EXPECT_EQ(zeqkel_test::LiveAllocations(), live) << "the scratch element was not given back";
+}
+
+// ---- search helper --------------------------------------------------------
+
+TEST(SortAndSearchHelp, WalksEveryEqualElementThenStops)
+{
+    int items[] = {2, 3, 1, 2, 2}; // sorted by the constructor to 1 2 2 2 3
+    ZEQKelSortAndSearchHelp help(items, 5, sizeof(int), ZEQKelCmpIntAscend);
+    EXPECT_EQ(std::vector<int>(items, items + 5), (std::vector<int>{1, 2, 2, 2, 3}));
+    EXPECT_EQ(help.begin(), items);
+    EXPECT_EQ(help.end(), items + 5);
+    EXPECT_EQ(help.size(), 5u);
+
+    const int two = 2, three = 3, four = 4;
+    EXPECT_EQ(help.SearchFirst(&two), &items[1]);
+    EXPECT_EQ(help.SearchNext(), &items[2]);
+    EXPECT_EQ(help.SearchNext(), &items[3]);
+    EXPECT_EQ(help.SearchNext(), nullptr);
+    EXPECT_EQ(help.SearchNext(), nullptr);
+
+    EXPECT_EQ(help.SearchFirst(&three), &items[4]); // the last element
+    EXPECT_EQ(help.SearchNext(), nullptr);
+
+    EXPECT_EQ(help.SearchFirst(&four), nullptr);
+    EXPECT_EQ(help.SearchNext(), nullptr);
+    EXPECT_EQ(help.Search(&four), nullptr);
+    EXPECT_NE(help.Search(&two), nullptr);
+}
+
+TEST(SortAndSearchHelp, WalksRecordsInArrayOrder)
+{
+    // Long runs, at the front and the back, so the step back from bsearch's
+    // element and the walk forward both cross many elements.
+    std::vector<Tagged> records;
+    for (int i = 0; i < 100; ++i)
+        records.push_back({i % 3 == 0 ? 0 : (i % 3 == 1 ? 7 : 9), i});
+    ZEQKelSortAndSearchHelp help(records.data(), 100, sizeof(Tagged), CompareTaggedKeys);
+    for (int key : {0, 7, 9})
+    {
+        const Tagged probe = {key, -1};
+        std::vector<const void*> visited;
+        for (void* e = help.SearchFirst(&probe); e != nullptr; e = help.SearchNext())
+            visited.push_back(e);
+        std::vector<const void*> expected;
+        for (const Tagged& r : records)
+            if (r.key == key)
+                expected.push_back(&r);
+        EXPECT_EQ(visited, expected) << key;
+    }
+}
+
+TEST(SortAndSearchHelp, AssignKeepsOrSortsAndEmptyArraysFindNothing)
+{
+    int first[] = {4, 4, 9};
+    int second[] = {6, 5, 5};
+    ZEQKelSortAndSearchHelp help(first, 3, sizeof(int), ZEQKelCmpIntAscend);
+    const int four = 4, five = 5;
+    EXPECT_EQ(help.SearchFirst(&four), &first[0]);
+
+    // Unsorted attachment: the order stays as given.
+    help.Assign(second, 3, 0);
+    EXPECT_EQ(std::vector<int>(second, second + 3), (std::vector<int>{6, 5, 5}));
+    // The cursor still stands in the first array; it is not followed.
+    EXPECT_EQ(help.SearchNext(), nullptr);
+
+    help.Assign(second, 3, 1);
+    EXPECT_EQ(std::vector<int>(second, second + 3), (std::vector<int>{5, 5, 6}));
+    EXPECT_EQ(help.SearchFirst(&five), &second[0]);
+    EXPECT_EQ(help.SearchNext(), &second[1]);
+
+    help.Assign(second, 0, 1);
+    EXPECT_EQ(help.Search(&five), nullptr);
+    EXPECT_EQ(help.SearchFirst(&five), nullptr);
+    help.Assign(nullptr, 3, 1);
+    EXPECT_EQ(help.SearchFirst(&five), nullptr);
+    EXPECT_EQ(help.SearchNext(), nullptr);
+
+    ZEQKelSortAndSearchHelp empty(nullptr, 0, sizeof(int), ZEQKelCmpIntAscend);
+    EXPECT_EQ(empty.begin(), nullptr);
+    EXPECT_EQ(empty.end(), nullptr);
+    EXPECT_EQ(empty.size(), 0u);
+    EXPECT_STREQ(empty.IsA(), "ZEQKelSortAndSearchHelp");
+    EXPECT_EQ(empty.IsAKindOf("ZEQKelRoot"), 1);
+}
