@@ -19,6 +19,7 @@
 
 #include "ZEQKelHashTable.h"
 #include "ZEQKelRoot.h"
+#include "ZEQKelString.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +56,12 @@ struct ZEQKelHash<Key, typename std::enable_if<std::is_integral<Key>::value || s
 template <typename T> struct ZEQKelHash<T*>
 {
     std::size_t operator()(const T* key) const { return reinterpret_cast<std::uintptr_t>(key); }
+};
+
+// Strings hash to their HashValue.
+template <> struct ZEQKelHash<ZEQKelString>
+{
+    std::size_t operator()(const ZEQKelString& key) const { return static_cast<unsigned int>(key.HashValue()); }
 };
 
 template <typename T> struct ZEQKelEqualTo

@@ -39,7 +39,12 @@ class ZEQKEL_EXPORT ZEQKelString : public ZEQKelRoot
 {
     ZEQKEL_CLASS_PATTERN(ZEQKelString)
 public:
-    virtual ~ZEQKelString();
+    virtual ~ZEQKelString()
+    {
+        Release();
+        mChars = nullptr;
+        mHeader = nullptr;
+    }
 
     // The result of the searches when nothing is found.
     static constexpr unsigned int npos = 0xFFFFFFFFu;
@@ -59,7 +64,16 @@ public:
         ++mHeader[0];
     }
 
-    ZEQKelString& operator=(const ZEQKelString& other) noexcept;
+    // Shares other's header; taking the new reference before dropping the old
+    // makes self-assignment harmless.
+    ZEQKelString& operator=(const ZEQKelString& other) noexcept
+    {
+        ++other.mHeader[0];
+        Release();
+        mChars = other.mChars;
+        mHeader = other.mHeader;
+        return *this;
+    }
     // Reuses the block when this string holds it alone and text fits in the
     // stored length; builds a new block otherwise.
     ZEQKelString& operator=(const char* text);
@@ -163,7 +177,12 @@ private:
     // Appends len + 1 bytes of chars (text and NUL); false on failure.
     bool Append(const char* chars, unsigned int len);
     // Lets go of the header: count - 1, freeing the block at 0.
-    void Release() noexcept;
+    void Release() noexcept
+    {
+        if (--mHeader[0] == 0)
+            FreeBlock(mHeader);
+    }
+    static void FreeBlock(unsigned int* header) noexcept;
     // Holds the new block `header` (count 1), or shares the empty string when
     // it is null (the block could not be made).
     void Adopt(unsigned int* header) noexcept;

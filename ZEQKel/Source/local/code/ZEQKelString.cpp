@@ -202,34 +202,13 @@ ZEQKelString::ZEQKelString(char c, unsigned int n)
     Adopt(header);
 }
 
-ZEQKelString::~ZEQKelString()
+void ZEQKelString::FreeBlock(unsigned int* header) noexcept
 {
-    Release();
-    mChars = nullptr;
-    mHeader = nullptr;
-}
-
-void ZEQKelString::Release() noexcept
-{
-    if (--mHeader[0] == 0)
-    {
-        void* block = mHeader;
-        ZEQKelFree_F(&block, 0, nullptr);
-    }
+    void* block = header;
+    ZEQKelFree_F(&block, 0, nullptr);
 }
 
 // ---- assignment and concatenation ----
-
-ZEQKelString& ZEQKelString::operator=(const ZEQKelString& other) noexcept
-{
-    // Taking the new reference before dropping the old makes self-assignment
-    // harmless.
-    ++other.mHeader[0];
-    Release();
-    mChars = other.mChars;
-    mHeader = other.mHeader;
-    return *this;
-}
 
 ZEQKelString& ZEQKelString::operator=(const char* text)
 {
@@ -258,7 +237,9 @@ ZEQKelString& ZEQKelString::operator=(const char* text)
 bool ZEQKelString::Append(const char* chars, unsigned int len)
 {
     const unsigned int own = mHeader[1];
-    unsigned int* header = NewBlock(static_cast<std::size_t>(own) + len);
+    if (len > UINT_MAX - own) // the combined length itself must not wrap
+        return false;
+    unsigned int* header = NewBlock(own + len);
     if (!header)
         return false;
     char* target = CharsOf(header);
