@@ -82,8 +82,8 @@ private:
     std::size_t mUsed = 0;
 };
 
-// Fails the n-th allocation request of the library (n >= 1) while alive;
-// n = 0 fails none.
+// Fails the n-th allocation request of the library (n >= 1) while alive and
+// armed; n = 0 fails none.
 class InjectedFailure
 {
 public:
@@ -91,7 +91,10 @@ public:
     {
         detail::gAllocationSeam.failAt = n;
     }
-    ~InjectedFailure() { detail::gAllocationSeam.failAt = 0; }
+    ~InjectedFailure() { Disarm(); }
+    // Ends the injection once the operation under test has returned, so that
+    // the checks after it get their memory.
+    void Disarm() { detail::gAllocationSeam.failAt = 0; }
     InjectedFailure(const InjectedFailure&) = delete;
     InjectedFailure& operator=(const InjectedFailure&) = delete;
 

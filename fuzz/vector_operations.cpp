@@ -84,6 +84,7 @@ private:
             const Value value = AnyValue();
             InjectedFailure failure(FailureChoice());
             const int done = v.push_back(value);
+            failure.Disarm();
             FUZZ_CHECK(done == (failure.Fired() ? 0 : 1));
             if (done)
                 model.push_back(value);
@@ -95,7 +96,10 @@ private:
                 // An element of the vector itself, whose storage may move.
                 const unsigned int i = mInput.Below(static_cast<unsigned int>(model.size()));
                 InjectedFailure failure(FailureChoice());
-                if (v.push_back(v.begin()[i]))
+                const int done = v.push_back(v.begin()[i]);
+                failure.Disarm();
+                FUZZ_CHECK(done == (failure.Fired() ? 0 : 1));
+                if (done)
                     model.push_back(model[i]);
             }
             break;
@@ -112,6 +116,7 @@ private:
             const Value value = AnyValue();
             InjectedFailure failure(FailureChoice());
             auto* result = v.insert(v.begin() + at, value);
+            failure.Disarm();
             if (failure.Fired())
                 FUZZ_CHECK(result == v.end());
             else
@@ -128,6 +133,7 @@ private:
             const Value value = AnyValue();
             InjectedFailure failure(FailureChoice());
             auto* result = v.insert(v.begin() + at, n, value);
+            failure.Disarm();
             if (failure.Fired())
                 FUZZ_CHECK(result == v.end());
             else if (n > 0)
@@ -145,6 +151,7 @@ private:
                 value = AnyValue();
             InjectedFailure failure(FailureChoice());
             const int done = v.insert(v.begin() + at, range.data(), range.data() + range.size());
+            failure.Disarm();
             FUZZ_CHECK(done == (failure.Fired() ? 0 : 1));
             if (done)
                 model.insert(model.begin() + at, range.begin(), range.end());
@@ -172,6 +179,7 @@ private:
             const Value value = AnyValue();
             InjectedFailure failure(FailureChoice());
             const int done = v.resize(n, value);
+            failure.Disarm();
             FUZZ_CHECK(done == (failure.Fired() ? 0 : 1));
             if (done)
                 model.resize(n, value);
@@ -182,6 +190,7 @@ private:
             const unsigned int n = mInput.Below(64);
             InjectedFailure failure(FailureChoice());
             const int done = v.reserve(n);
+            failure.Disarm();
             FUZZ_CHECK(done == (failure.Fired() ? 0 : 1));
             if (done)
                 FUZZ_CHECK(v.capacity() >= n);
@@ -193,6 +202,7 @@ private:
             const Value value = AnyValue();
             InjectedFailure failure(FailureChoice());
             const int done = v.assign(n, value);
+            failure.Disarm();
             FUZZ_CHECK(done == (failure.Fired() ? 0 : 1));
             model.assign(done ? n : 0, value);
             if (!done)
@@ -206,6 +216,7 @@ private:
                 value = AnyValue();
             InjectedFailure failure(FailureChoice());
             const int done = v.assign(range.data(), range.data() + range.size());
+            failure.Disarm();
             FUZZ_CHECK(done == (failure.Fired() ? 0 : 1));
             model = done ? range : std::vector<Value>();
             break;
@@ -215,6 +226,7 @@ private:
             // Copy construction; a failed copy is empty.
             InjectedFailure failure(FailureChoice());
             const Vector copy(v);
+            failure.Disarm();
             if (failure.Fired())
                 Check(copy, std::vector<Value>());
             else
@@ -228,6 +240,7 @@ private:
             std::vector<Value>& otherModel = &v == &mFirst ? mSecondModel : mFirstModel;
             InjectedFailure failure(FailureChoice());
             other = v;
+            failure.Disarm();
             otherModel = failure.Fired() ? std::vector<Value>() : model;
             break;
         }
