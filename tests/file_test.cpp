@@ -112,7 +112,8 @@ TEST(FormatConversion, LongIsA32BitConversionSignExtended)
         long expected;
     } cases[] = {
         {0x04030201L, 0x01020304L},
-        {0x12345678AABBCCDDL, static_cast<long>(static_cast<int>(0xDDCCBBAAu))}, // upper half ignored
+        // a 64-bit long's upper half is ignored (a 32-bit long is only the lower half)
+        {static_cast<long>(0x12345678AABBCCDDLL), static_cast<long>(static_cast<int>(0xDDCCBBAAu))},
         {static_cast<long>(IntOfBytes(0xFF, 0xFF, 0xFF, 0xFE)), -2L},            // stored -2
         {-1L, -1L},
     };
@@ -783,9 +784,10 @@ TEST_F(FileTest, StaticQueriesAgreeWithTheFileStatus)
     EXPECT_TRUE(ZEQKelFile::Exists(ZEQKelString(mDir.Path().c_str())));
 
     // Times beyond the range of int are limited to it (the file system may
-    // limit them itself).
-    const timespec far[2] = {{-(1LL << 33), 0}, {1LL << 33, 0}};
-    if (utimensat(AT_FDCWD, path.c_str(), far, 0) == 0 && stat(path.c_str(), &status) == 0)
+    // limit them itself). A 32-bit time_t has no such times.
+    const timespec far[2] = {{static_cast<time_t>(-(1LL << 33)), 0}, {static_cast<time_t>(1LL << 33), 0}};
+    if (sizeof(time_t) > sizeof(int) && utimensat(AT_FDCWD, path.c_str(), far, 0) == 0 &&
+        stat(path.c_str(), &status) == 0)
     {
         EXPECT_EQ(ZEQKelFile::ModificationTime(path),
                   status.st_mtime > INT_MAX ? INT_MAX : static_cast<int>(status.st_mtime));
