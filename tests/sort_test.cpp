@@ -389,6 +389,15 @@ TEST(SortInt, DistinctValuesFollowTheDesignedPartitions)
             if (i % 2 == 1)
                 pipe.push_back(static_cast<int>(i));
         inputs.push_back({"organ pipe", pipe});
+        // Long ordered stretches, where whole blocks hold no pair.
+        std::vector<int> nearlySorted = permutation;
+        for (std::size_t k = 0; k < 3; ++k)
+            std::swap(nearlySorted[random() % n], nearlySorted[random() % n]);
+        inputs.push_back({"nearly sorted", nearlySorted});
+        std::vector<int> runs(n);
+        for (std::size_t i = 0; i < n; ++i)
+            runs[i] = static_cast<int>((i % 97) * n + i / 97);
+        inputs.push_back({"rising runs", runs});
     }
     // Large enough for the pivot's product to wrap around 2^32.
     std::vector<int> large(200000);
