@@ -67,17 +67,24 @@ unsigned int DrawRandom16()
 }
 
 // For each position, the first smallest element among it and those after it
-// is exchanged with it when smaller.
+// is exchanged with it when smaller. The minimum is tracked with selects, not
+// branches, which short random ranges would mispredict; the exchange with
+// itself, when nothing is smaller, changes nothing.
 void SelectionSort(int* first, int* last)
 {
     for (int* position = first; position + 1 < last; ++position)
     {
         int* smallest = position;
+        int least = *position;
         for (int* candidate = position + 1; candidate < last; ++candidate)
-            if (*candidate < *smallest)
-                smallest = candidate;
-        if (*smallest < *position)
-            std::swap(*smallest, *position);
+        {
+            const int element = *candidate;
+            const bool lower = element < least;
+            smallest = lower ? candidate : smallest;
+            least = lower ? element : least;
+        }
+        *smallest = *position;
+        *position = least;
     }
 }
 
