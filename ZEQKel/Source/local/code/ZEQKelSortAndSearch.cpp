@@ -349,30 +349,30 @@ bool PartitionAroundUniquePivot(int* const first, int* const last, int* pivot, M
     }
 }
 
+// Moves the elements of [first, last) that satisfy `goesFirst` to the front
+// and returns the end of them. Each element is exchanged with the first one
+// not yet known to go first, which advances only when the element goes first:
+// no branch on the element, so no mispredictions on mixed values.
+template <typename Predicate> int* MoveToFront(int* first, int* last, Predicate goesFirst)
+{
+    int* boundary = first;
+    for (int* next = first; next < last; ++next)
+    {
+        const int element = *next;
+        *next = *boundary;
+        *boundary = element;
+        boundary += goesFirst(element);
+    }
+    return boundary;
+}
+
 // Partition of [first, last) into the elements below `value`, those equal to
 // it (the middle) and those above it.
 Middle PartitionThreeWay(int* first, int* last, int value)
 {
-    int* below = first; // end of the elements below value
-    int* next = first;  // next element to place
-    int* above = last;  // start of the elements above value
-    while (next < above)
-    {
-        const int element = *next;
-        if (element < value)
-        {
-            *next++ = *below;
-            *below++ = element;
-        }
-        else if (element > value)
-        {
-            *next = *--above;
-            *above = element;
-        }
-        else
-            ++next;
-    }
-    return {below, above};
+    int* equalBegin = MoveToFront(first, last, [value](int e) { return e < value; });
+    int* equalEnd = MoveToFront(equalBegin, last, [value](int e) { return e == value; });
+    return {equalBegin, equalEnd};
 }
 
 void SortRange(int* first, int* last)
