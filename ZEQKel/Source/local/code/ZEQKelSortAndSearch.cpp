@@ -349,29 +349,86 @@ bool PartitionAroundUniquePivot(int* const first, int* const last, int* pivot, M
     }
 }
 
-// Moves the elements of [first, last) that satisfy `goesFirst` to the front
-// and returns the end of them. Each element is exchanged with the first one
-// not yet known to go first, which advances only when the element goes first:
-// no branch on the element, so no mispredictions on mixed values.
-template <typename Predicate> int* MoveToFront(int* first, int* last, Predicate goesFirst)
+// Moves the elements of [first, last) for which `goesFront` holds before the
+// others and returns where the others begin. Pairs on the wrong sides are
+// exchanged from both ends, found a block at a time as in the partition
+// above. Exchanging from both ends, rather than shifting one side along,
+// breaks up orders such as rising-then-falling runs: shifted, they would hand
+// the next range the same equal first and last elements, whose median of
+// three is then always their value.
+template <typename Predicate> int* SplitRange(int* first, int* last, Predicate goesFront)
 {
-    int* boundary = first;
-    for (int* next = first; next < last; ++next)
+    unsigned char frontOffsets[cBlockSize];
+    unsigned char backOffsets[cBlockSize];
+    int frontCount = 0, backCount = 0, frontNext = 0, backNext = 0;
+    int* frontBlock = first;
+    int* backBlock = last;
+    int* unscannedBegin = first;
+    int* unscannedEnd = last;
+    for (;;)
     {
-        const int element = *next;
-        *next = *boundary;
-        *boundary = element;
-        boundary += goesFirst(element);
+        if (frontNext == frontCount)
+        {
+            if (unscannedEnd - unscannedBegin < cBlockSize)
+                break;
+            frontBlock = unscannedBegin;
+            unscannedBegin += cBlockSize;
+            frontNext = frontCount = 0;
+            int staying = 0;
+            for (int i = 0; i < cBlockSize; ++i)
+                staying += goesFront(frontBlock[i]);
+            if (staying != cBlockSize)
+                for (int i = 0; i < cBlockSize; ++i)
+                {
+                    frontOffsets[frontCount] = static_cast<unsigned char>(i);
+                    frontCount += !goesFront(frontBlock[i]);
+                }
+        }
+        if (backNext == backCount)
+        {
+            if (unscannedEnd - unscannedBegin < cBlockSize)
+                break;
+            backBlock = unscannedEnd;
+            unscannedEnd -= cBlockSize;
+            backNext = backCount = 0;
+            int leaving = 0;
+            for (int i = 0; i < cBlockSize; ++i)
+                leaving += goesFront(unscannedEnd[i]);
+            if (leaving != 0)
+                for (int i = 0; i < cBlockSize; ++i)
+                {
+                    backOffsets[backCount] = static_cast<unsigned char>(i);
+                    backCount += goesFront(backBlock[-1 - i]);
+                }
+        }
+        const int pairs = std::min(frontCount - frontNext, backCount - backNext);
+        for (int k = 0; k < pairs; ++k)
+            std::swap(frontBlock[frontOffsets[frontNext + k]], backBlock[-1 - backOffsets[backNext + k]]);
+        frontNext += pairs;
+        backNext += pairs;
     }
-    return boundary;
+
+    // Before lo all go front, from hi on none; the rest pair by pair.
+    int* lo = frontNext < frontCount ? frontBlock + frontOffsets[frontNext] : unscannedBegin;
+    int* hi = backNext < backCount ? backBlock - backOffsets[backNext] : unscannedEnd;
+    for (;;)
+    {
+        while (lo < hi && goesFront(*lo))
+            ++lo;
+        while (lo < hi && !goesFront(hi[-1]))
+            --hi;
+        if (lo == hi)
+            return lo;
+        std::swap(*lo++, *--hi);
+    }
 }
 
 // Partition of [first, last) into the elements below `value`, those equal to
 // it (the middle) and those above it.
 Middle PartitionThreeWay(int* first, int* last, int value)
 {
-    int* equalBegin = MoveToFront(first, last, [value](int e) { return e < value; });
-    int* equalEnd = MoveToFront(equalBegin, last, [value](int e) { return e == value; });
+    int* equalBegin = SplitRange(first, last, [value](int e) { return e < value; });
+    int* equalEnd = SplitRange(equalBegin, last, [value](int e) { return e == value; });
     return {equalBegin, equalEnd};
 }
 
