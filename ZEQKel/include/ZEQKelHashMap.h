@@ -173,14 +173,17 @@ public:
     std::pair<iterator, bool> insert(const Entry& entry)
     {
         const Key& key = KeyOf()(entry);
-        if (ZEQKelHashTableNode* found = FindNode(key))
+        const unsigned int buckets = bucket_count();
+        unsigned int bucket = buckets ? BucketOf(key) : 0;
+        if (ZEQKelHashTableNode* found = buckets ? FindInBucket(bucket, key) : nullptr)
             return std::pair<iterator, bool>(iterator(found, this), false);
         if (mElementCount == max_size() || !resize(mElementCount + 1))
             return std::pair<iterator, bool>(end(), false);
         Node* node = new Node(entry);
         if (!node)
             return std::pair<iterator, bool>(end(), false);
-        const unsigned int bucket = BucketOf(key);
+        if (bucket_count() != buckets)
+            bucket = BucketOf(key);
         node->mNext = BucketHead(bucket);
         mBuckets[bucket] = node;
         ++mElementCount;

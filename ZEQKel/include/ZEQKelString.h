@@ -6,9 +6,6 @@
 
 // ---- string and constant string -------------------------------------------
 // (section: string)
-
-class ZEQKelString;
-ZEQKEL_EXPORT const ZEQKelString operator+(const ZEQKelString& a, const ZEQKelString& b);
 //
 // A string holds one header, two unsigned 32-bit words (reference count and
 // stored length), and a pointer to its NUL-terminated characters. Behind the
@@ -35,6 +32,9 @@ ZEQKEL_EXPORT const ZEQKelString operator+(const ZEQKelString& a, const ZEQKelSt
 //   - data() returns null;
 //   - the writing operator[] returns a reference to a scratch character whose
 //     writes are thrown away.
+class ZEQKelString;
+ZEQKEL_EXPORT const ZEQKelString operator+(const ZEQKelString& a, const ZEQKelString& b);
+
 class ZEQKEL_EXPORT ZEQKelString : public ZEQKelRoot
 {
     ZEQKEL_CLASS_PATTERN(ZEQKelString)
