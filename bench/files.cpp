@@ -2,7 +2,8 @@
 // against std::getline on an std::ifstream, block reads against
 // std::ifstream::read, and the position text against std::to_chars and
 // std::from_chars in base 32. Each pair runs in one process; the summary
-// prints the time of the library's side divided by the peer's.
+// prints the time of the library's side divided by the peer's (the medians
+// when run with --benchmark_repetitions).
 #include "ZEQKel.h"
 
 #include <benchmark/benchmark.h>
@@ -164,8 +165,10 @@ class RatioReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // With repetitions, the median of each benchmark is its time.
         for (const Run& run : runs)
-            mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+                mTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatios() const

@@ -112,7 +112,8 @@ TEST(FormatConversion, LongIsA32BitConversionSignExtended)
         long expected;
     } cases[] = {
         {0x04030201L, 0x01020304L},
-        {0x12345678AABBCCDDL, static_cast<long>(static_cast<int>(0xDDCCBBAAu))}, // upper half ignored
+        // a 64-bit long's upper half is ignored (a 32-bit long is only the lower half)
+        {static_cast<long>(0x12345678AABBCCDDLL), static_cast<long>(static_cast<int>(0xDDCCBBAAu))},
         {static_cast<long>(IntOfBytes(0xFF, 0xFF, 0xFF, 0xFE)), -2L},            // stored -2
         {-1L, -1L},
     };
@@ -524,6 +525,29 @@ TEST_F(FileTest, WritesCountToTheMarkAndReadsStopAtTheEnd)
     EXPECT_TRUE(file.GetWritePos() == ZEQKelFilePos(8, 0));
 }
 
+TEST_F(FileTest, AFailedWriteIsRecorded)
+{
+    ZEQKelFile full(ZEQKelString("/dev/full"), "wb");
+    if (full.eof())
+        GTEST_SKIP() << "no /dev/full";
+    const std::string block(65536, 'x'); // larger than the stream's buffer
+    EXPECT_FALSE(full.Write(block.data(), static_cast<unsigned int>(block.size())));
+    EXPECT_EQ(full.GetErrno(), ENOSPC);
+    EXPECT_TRUE(full.GetWritePos() == ZEQKelFilePos());
+    EXPECT_FALSE(full.good());
+    EXPECT_FALSE(ZEQKelFilePos(1, 0).WriteToFile(full));
+
+    // A small write only fills the buffer; the failure comes with the close,
+    // after which the file counts as closed all the same.
+    ASSERT_TRUE(full.Open(ZEQKelString("/dev/full"), "wb"));
+    EXPECT_TRUE(full.Write("abc", 3));
+    EXPECT_FALSE(full.Close());
+    EXPECT_EQ(full.GetErrno(), ENOSPC);
+    EXPECT_TRUE(full.eof());
+    EXPECT_TRUE(full.Close());
+    EXPECT_STREQ(full.FileName().c_str(), "/dev/full");
+}
+
 TEST_F(FileTest, GetLineTrimsAndRemembersTheLineStart)
 {
     // Two lines of 10 bytes in all, then lines with trailing control characters.
@@ -619,6 +643,36 @@ TEST_F(FileTest, PositionsAndSkip)
     EXPECT_FALSE(file.SetPos("!1"));
     EXPECT_STREQ(file.GetPos(), "1T");
     EXPECT_EQ(file.GetErrno(), EINVAL);
+}
+
+TEST_F(FileTest, APipeHasNoPositions)
+{
+    ASSERT_EQ(mkfifo(mDir.File("pipe").c_str(), 0600), 0);
+    ZEQKelFile pipe(PathOf("pipe"), "r+"); // read and write: the open does not wait
+    ASSERT_TRUE(pipe.good());
+    ASSERT_TRUE(pipe.Write("one\n", 4));
+    ASSERT_EQ(std::fflush(nullptr), 0);
+    EXPECT_STREQ(pipe.GetPos(), "");
+    EXPECT_EQ(pipe.GetErrno(), ESPIPE);
+
+    // A line still reads; the mark keeps its value when the start is unknown.
+    char line[8];
+    EXPECT_TRUE(pipe.GetLine(line, sizeof line, 1));
+    EXPECT_STREQ(line, "one");
+    EXPECT_EQ(pipe.GetErrno(), 0);
+    EXPECT_TRUE(pipe.GetWritePos() == ZEQKelFilePos(4, 0));
+
+    ZEQKelFilePos pos(3, 0);
+    EXPECT_FALSE(pipe.GetPos(pos));
+    EXPECT_EQ(pipe.GetErrno(), ESPIPE);
+    EXPECT_TRUE(pos == ZEQKelFilePos(3, 0));
+    unsigned int low = 7;
+    int high = 7;
+    EXPECT_FALSE(pipe.GetPos(low, high));
+    EXPECT_EQ(low, 7u);
+    EXPECT_FALSE(pipe.Skip(1));
+    EXPECT_FALSE(pipe.SetPos(0u, 0));
+    EXPECT_EQ(pipe.GetErrno(), ESPIPE);
 }
 
 TEST_F(FileTest, PositionsBeyondFourGiB)
@@ -730,9 +784,10 @@ TEST_F(FileTest, StaticQueriesAgreeWithTheFileStatus)
     EXPECT_TRUE(ZEQKelFile::Exists(ZEQKelString(mDir.Path().c_str())));
 
     // Times beyond the range of int are limited to it (the file system may
-    // limit them itself).
-    const timespec far[2] = {{-(1LL << 33), 0}, {1LL << 33, 0}};
-    if (utimensat(AT_FDCWD, path.c_str(), far, 0) == 0 && stat(path.c_str(), &status) == 0)
+    // limit them itself). A 32-bit time_t has no such times.
+    const timespec far[2] = {{static_cast<time_t>(-(1LL << 33)), 0}, {static_cast<time_t>(1LL << 33), 0}};
+    if (sizeof(time_t) > sizeof(int) && utimensat(AT_FDCWD, path.c_str(), far, 0) == 0 &&
+        stat(path.c_str(), &status) == 0)
     {
         EXPECT_EQ(ZEQKelFile::ModificationTime(path),
                   status.st_mtime > INT_MAX ? INT_MAX : static_cast<int>(status.st_mtime));

@@ -487,3 +487,28 @@ TEST(HashContainers, OutOfMemoryInsertionsReportEndAndChangeNothing)
     EXPECT_TRUE(set.insert(3).second);
     EXPECT_EQ(set.bucket_count(), 7u);
 }
+
+TEST(HashContainers, StringKeysHashByTheirText)
+{
+    const ZEQKelString word("gear");
+    EXPECT_EQ(ZEQKelHash<ZEQKelString>()(word), static_cast<unsigned int>(word.HashValue()));
+
+    ZEQKelHashMap<ZEQKelString, int> lengths;
+    std::unordered_map<std::string, int> model;
+    for (int i = 0; i < 300; ++i)
+    {
+        const std::string text = "part-" + std::to_string(i * 7919 % 1000);
+        const ZEQKelString key(text.c_str());
+        EXPECT_EQ(lengths.insert(key, i).second, model.insert({text, i}).second);
+    }
+    EXPECT_EQ(lengths.size(), model.size());
+    for (const auto& entry : model)
+    {
+        // A separate block with the same text finds the entry.
+        const auto found = lengths.find(ZEQKelString(entry.first.c_str()));
+        ASSERT_TRUE(found != lengths.end()) << entry.first;
+        EXPECT_EQ(found->second, entry.second);
+    }
+    EXPECT_EQ(lengths.erase(ZEQKelString("part-0")), 1u);
+    EXPECT_EQ(lengths.count(ZEQKelString("part-0")), 0u);
+}

@@ -23,7 +23,7 @@ TEST(MessageParameter, TextsOfTheCommonKinds)
         const char* text;
     } cases[] = {
         {Param(-5), "-5"},
-        {Param(-9000000000L), "-9000000000"},
+        {Param(LONG_MIN), sizeof(long) > 4 ? "-9223372036854775808" : "-2147483648"}, // the whole long
         {Param(0.5), "0.5"},
         {Param(1234567.0), "1.23457e+06"},
         {Param("a.txt"), "a.txt"},
@@ -261,7 +261,7 @@ TEST_F(MessageTest, AnswersReachTheCaller)
         unsigned long returned;
     } cases[] = {{16, 16}, {32, 32}, {0, ULONG_MAX}, {1, ULONG_MAX}, {48, ULONG_MAX}, {64, ULONG_MAX},
                  {81, ULONG_MAX}, {ULONG_MAX, ULONG_MAX}};
-    static_assert(ULONG_MAX == 0xFFFFFFFFFFFFFFFFUL, "all 64 bits set on this platform");
+    // ULONG_MAX: every bit of the platform's long (64 here, 32 on a 32-bit layout).
     for (const Case& c : cases)
     {
         gRecord.answer = c.answer;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 // A caller's own registered classes, two levels below the root.
@@ -135,8 +137,20 @@ TEST(RootAllocation, NoMemoryGivesNullAndRunsNoConstructor)
 
 TEST(RootAllocation, RequestsBeyondThe32BitSizeFail)
 {
-    EXPECT_EQ(ZEQKelRoot::operator new(std::size_t{1} << 32), nullptr);
-    EXPECT_EQ(ZEQKelRoot::operator new[](std::size_t{1} << 33), nullptr);
+    // 64-bit layout: a size above UINT_MAX cannot be passed to the pair and
+    // fails. 32-bit layout: std::size_t is the pair's own width, so no request
+    // is too wide, and the largest one fails in the heap.
+    if constexpr (sizeof(std::size_t) > sizeof(unsigned int))
+    {
+        const std::size_t beyond = static_cast<std::size_t>(UINT_MAX) + 1;
+        EXPECT_EQ(ZEQKelRoot::operator new(beyond), nullptr);
+        EXPECT_EQ(ZEQKelRoot::operator new[](beyond * 2), nullptr);
+    }
+    else
+    {
+        EXPECT_EQ(ZEQKelRoot::operator new(SIZE_MAX), nullptr);
+        EXPECT_EQ(ZEQKelRoot::operator new[](SIZE_MAX), nullptr);
+    }
     static const ZEQKelSourceFile file("tests/ZEQObjectModel.cpp");
     void* block = ZEQKelRoot::operator new(16, __LINE__, file);
     ASSERT_NE(block, nullptr);

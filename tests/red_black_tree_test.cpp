@@ -1,4 +1,9 @@
+// The red-black tree: structure after known insertions and removals, stepping
+// both ways, a seeded differential run against std::set with every invariant
+// checked after each change, copies, the map and multi-key forms, Dump, and
+// the out-of-memory paths (node, header, clone).
 #include "ZEQKelRedBlackTree.h"
+#include "ZEQKelString.h"
 #include "ZEQKelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -501,4 +506,78 @@ TEST(RedBlackTreeMemory, FailedCloneLeavesAnEmptyValidCopy)
     EXPECT_GE(rounds, 41);
     EXPECT_EQ(zeqkel_test::LiveAllocations(), live);
     EXPECT_EQ(Forward(source), Range(1, 40));
+}
+
+namespace
+{
+
+using StringSet = ZEQKelSet<ZEQKelString>;
+
+unsigned int BlockCount(const ZEQKelString& s)
+{
+    return reinterpret_cast<const unsigned int*>(s.c_str())[-2];
+}
+
+std::vector<std::string> Texts(const StringSet& set)
+{
+    std::vector<std::string> texts;
+    for (StringSet::const_iterator it = set.begin(); it != set.end(); ++it)
+        texts.push_back(it->c_str());
+    return texts;
+}
+
+} // namespace
+
+// String keys are ordered byte-wise, bytes unsigned; the set's entries share
+// the blocks of the strings put in, and let go of them when erased.
+TEST(RedBlackTreeStrings, OrderIsByteWiseAndEntriesShareBlocks)
+{
+    const ZEQKelString high("\xE9t\xE9");
+    StringSet set;
+    for (const char* text : {"b", "ab", "a", "", "z", "abc"})
+        EXPECT_TRUE(set.insert(ZEQKelString(text)).second) << text;
+    EXPECT_TRUE(set.insert(high).second);
+    EXPECT_FALSE(set.insert(ZEQKelString("ab")).second);
+    EXPECT_EQ(Texts(set), (std::vector<std::string>{"", "a", "ab", "abc", "b", "z", "\xE9t\xE9"}));
+    EXPECT_EQ(set.IsValid(), 1);
+
+    EXPECT_EQ(BlockCount(high), 2u);
+    StringSet copy(set);
+    EXPECT_EQ(BlockCount(high), 3u) << "a copied set shares the blocks";
+    EXPECT_EQ(Texts(copy), Texts(set));
+    EXPECT_EQ(set.erase(high), 1u);
+    copy.clear();
+    EXPECT_EQ(BlockCount(high), 1u);
+    EXPECT_TRUE(set.find(ZEQKelString("abc")) != set.end());
+    EXPECT_TRUE(set.find(ZEQKelString("abd")) == set.end());
+}
+
+TEST(RedBlackTreeStrings, RandomOperationsMatchTheStandardSet)
+{
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> keys(0, 300);
+    StringSet set;
+    std::set<std::string> reference;
+    for (int step = 0; step < 4000; ++step)
+    {
+        const std::string text = "k" + std::to_string(keys(random));
+        if (random() % 3 != 0)
+            ASSERT_EQ(set.insert(ZEQKelString(text.c_str())).second, reference.insert(text).second);
+        else
+            ASSERT_EQ(set.erase(ZEQKelString(text.c_str())), reference.erase(text));
+        ASSERT_EQ(set.IsValid(), 1) << step;
+    }
+    EXPECT_EQ(Texts(set), std::vector<std::string>(reference.begin(), reference.end()));
+}
+
+TEST(RedBlackTreeStrings, MapFromStrings)
+{
+    ZEQKelMap<ZEQKelString, int> map;
+    map.insert({ZEQKelString("metre"), 1});
+    map.insert({ZEQKelString("kilogram"), 2});
+    map.insert({ZEQKelString("second"), 3});
+    EXPECT_EQ(map.find(ZEQKelString("kilogram"))->second, 2);
+    EXPECT_EQ(map.begin()->first, "kilogram");
+    EXPECT_EQ(map.count(ZEQKelString("ampere")), 0u);
+    EXPECT_EQ(map.IsValid(), 1);
 }

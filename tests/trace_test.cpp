@@ -148,13 +148,16 @@ TEST(TraceOutput, StatusCodesThatAreNotZero)
 {
     auto result = RunChild("tracing", {"status"});
     ASSERT_EQ(result.exitCode, 0);
+    // The decimal is the whole long, the hexadecimal its low 32 bits: 2^32 + 5
+    // exists only where long has 64 bits.
+    const std::string wide = sizeof(long) > 4 ? "4294967301" : "5";
     EXPECT_EQ(result.output, "returned 0 stored 0\n"
                              "ZEQ-D-Kel HRESULT = 42 (0000002A) in Model::Open\n"
                              "returned 42 stored 42\n"
                              "ZEQ-D-Kel HRESULT = -2147024894 (80070002) in Model::Open\n"
                              "returned -2147024894 stored -2147024894\n"
-                             "ZEQ-D-Kel HRESULT = 4294967301 (00000005) in Model::Open\n"
-                             "returned 4294967301 stored 4294967301\n"
+                             "ZEQ-D-Kel HRESULT = " + wide + " (00000005) in Model::Open\n"
+                             "returned " + wide + " stored " + wide + "\n"
                              "end\n");
 }
 

@@ -346,6 +346,24 @@ TEST(Variant, OwnsItsText)
     EXPECT_EQ(zeqkel_test::LiveAllocations(), before);
 }
 
+// A text literal is a text, not the true of a non-null pointer.
+TEST(Variant, TextLiteralIsAText)
+{
+    ZEQKelVariant v("abc");
+    EXPECT_EQ(v.GetType(), ZEQKelVariant::eKindString);
+    EXPECT_EQ(Text(v), "abc");
+    v = "de";
+    EXPECT_EQ(Text(v), "de");
+    v = static_cast<const char*>(nullptr);
+    EXPECT_EQ(v.GetType(), ZEQKelVariant::eKindString);
+    EXPECT_EQ(Text(v), "");
+
+    ZEQKelVariant flag(false);
+    flag = "abc"; // refused like any text
+    EXPECT_EQ(flag.GetType(), ZEQKelVariant::eKindBool);
+    EXPECT_FALSE(static_cast<bool>(flag));
+}
+
 // A string kind without text converts to an empty string, copies as one and
 // takes a text on the next assignment of a string.
 TEST(Variant, StringKindWithoutText)

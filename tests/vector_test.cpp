@@ -398,9 +398,10 @@ TEST(PointerVector, StorageFailuresLeaveTheVectorUnchanged)
 
 TEST(PointerVector, ByteCountsBeyondThirtyTwoBitsAreStorageFailures)
 {
-    // 2^29 pointers are 2^32 bytes: one past what the allocation pair can be
-    // asked for. No request may be made with a wrapped count.
-    const unsigned int tooMany = 1u << 29;
+    // The fewest pointers whose bytes are past what the allocation pair can be
+    // asked for: 2^29 of 8 bytes, or 2^30 of 4 bytes on a 32-bit layout, 2^32
+    // bytes either way. No request may be made with a wrapped count.
+    const unsigned int tooMany = static_cast<unsigned int>(UINT_MAX / sizeof(void*) + 1);
     ZEQKelPVoidVector v = Full(3);
     const unsigned long long requests = zeqkel_test::AllocationRequests();
     EXPECT_EQ(v.reserve(tooMany), 0);

@@ -13,16 +13,32 @@ class ZEQKEL_EXPORT ZEQKel3DMatrix : public ZEQKelRoot
 {
     ZEQKEL_CLASS_PATTERN(ZEQKel3DMatrix)
 public:
-    ZEQKel3DMatrix(); // the identity
-    ZEQKel3DMatrix(const ZEQKel3DMatrix& other);
-    ZEQKel3DMatrix(const ZEQKel3DVector& r0, const ZEQKel3DVector& r1, const ZEQKel3DVector& r2);
+    // The identity.
+    ZEQKel3DMatrix()
+        : mRow{ZEQKel3DVector(1.0, 0.0, 0.0), ZEQKel3DVector(0.0, 1.0, 0.0),
+               ZEQKel3DVector(0.0, 0.0, 1.0)}
+    {
+    }
+    ZEQKel3DMatrix(const ZEQKel3DMatrix& other)
+        : ZEQKelRoot(), mRow{other.mRow[0], other.mRow[1], other.mRow[2]}
+    {
+    }
+    ZEQKel3DMatrix(const ZEQKel3DVector& r0, const ZEQKel3DVector& r1, const ZEQKel3DVector& r2)
+        : mRow{r0, r1, r2}
+    {
+    }
     // Rotation by `angle` radians about axis 0 (x), 1 (y) or 2 (z); the -sin
     // stands in the row of the lower of the two rotated axes. Any other axis
     // gives the zero matrix.
     ZEQKel3DMatrix(double angle, unsigned int axis);
     ~ZEQKel3DMatrix() = default;
 
-    ZEQKel3DMatrix& operator=(const ZEQKel3DMatrix& other);
+    ZEQKel3DMatrix& operator=(const ZEQKel3DMatrix& other)
+    {
+        for (int i = 0; i < 3; ++i)
+            mRow[i] = other.mRow[i];
+        return *this;
+    }
 
     // Row i; callers pass 0, 1 or 2.
     const ZEQKel3DVector& operator[](unsigned int i) const { return mRow[i]; }
@@ -30,11 +46,34 @@ public:
 
     ZEQKel3DMatrix Transpose() const;
 
-    ZEQKel3DMatrix& operator+=(const ZEQKel3DMatrix& m);
-    ZEQKel3DMatrix& operator-=(const ZEQKel3DMatrix& m);
-    ZEQKel3DMatrix& operator*=(double d);
-    ZEQKel3DMatrix& operator/=(double d);                // multiplies by 1.0 / d
-    ZEQKel3DMatrix& operator*=(const ZEQKel3DMatrix& m); // this = this * m; m may be this
+    // Row by row with the vector's inline operations of one step per element.
+    ZEQKel3DMatrix& operator+=(const ZEQKel3DMatrix& m)
+    {
+        for (int i = 0; i < 3; ++i)
+            mRow[i] += m.mRow[i];
+        return *this;
+    }
+    ZEQKel3DMatrix& operator-=(const ZEQKel3DMatrix& m)
+    {
+        for (int i = 0; i < 3; ++i)
+            mRow[i] -= m.mRow[i];
+        return *this;
+    }
+    ZEQKel3DMatrix& operator*=(double d)
+    {
+        for (ZEQKel3DVector& row : mRow)
+            row *= d;
+        return *this;
+    }
+    // Multiplies by 1.0 / d.
+    ZEQKel3DMatrix& operator/=(double d)
+    {
+        for (ZEQKel3DVector& row : mRow)
+            row /= d;
+        return *this;
+    }
+    // this = this * m; m may be this matrix itself.
+    ZEQKel3DMatrix& operator*=(const ZEQKel3DMatrix& m);
 
     ZEQKel3DMatrix operator+(const ZEQKel3DMatrix& m) const;
     ZEQKel3DMatrix operator-(const ZEQKel3DMatrix& m) const;
@@ -43,7 +82,12 @@ public:
     ZEQKel3DMatrix operator/(double d) const;
     ZEQKel3DVector operator*(const ZEQKel3DVector& v) const;
     // Negates this matrix in place and returns it (unlike the vector's minus).
-    ZEQKel3DMatrix& operator-();
+    ZEQKel3DMatrix& operator-()
+    {
+        for (ZEQKel3DVector& row : mRow)
+            row = -row;
+        return *this;
+    }
 
     double Trace() const;
     double Determinant() const;

@@ -28,9 +28,27 @@ public:
     ZEQKel3DVector(const float* const v) : mX(v[0]), mY(v[1]), mZ(v[2]) {}
     ~ZEQKel3DVector() = default;
 
-    ZEQKel3DVector& operator=(const ZEQKel3DVector& other);
-    ZEQKel3DVector& operator=(const double* const v);
-    ZEQKel3DVector& operator=(const float* const v);
+    ZEQKel3DVector& operator=(const ZEQKel3DVector& other)
+    {
+        mX = other.mX;
+        mY = other.mY;
+        mZ = other.mZ;
+        return *this;
+    }
+    ZEQKel3DVector& operator=(const double* const v)
+    {
+        mX = v[0];
+        mY = v[1];
+        mZ = v[2];
+        return *this;
+    }
+    ZEQKel3DVector& operator=(const float* const v)
+    {
+        mX = v[0];
+        mY = v[1];
+        mZ = v[2];
+        return *this;
+    }
 
     double X() const { return mX; }
     double Y() const { return mY; }
@@ -47,11 +65,35 @@ public:
     void get(float* const out) const; // each component rounded to the nearest float
     void swap(ZEQKel3DVector& other);
 
-    const ZEQKel3DVector& operator*=(double d);
-    const ZEQKel3DVector& operator/=(double d); // multiplies by 1.0 / d
-    const ZEQKel3DVector& operator+=(const ZEQKel3DVector& v);
-    const ZEQKel3DVector& operator-=(const ZEQKel3DVector& v);
-    ZEQKel3DVector operator-() const; // a new vector; this one is unchanged
+    // One operation per component: inline, since no order of evaluation and
+    // no contraction into a fused multiply-add can change their results.
+    const ZEQKel3DVector& operator*=(double d)
+    {
+        mX *= d;
+        mY *= d;
+        mZ *= d;
+        return *this;
+    }
+    const ZEQKel3DVector& operator/=(double d) { return *this *= 1.0 / d; }
+    const ZEQKel3DVector& operator+=(const ZEQKel3DVector& v)
+    {
+        mX += v.mX;
+        mY += v.mY;
+        mZ += v.mZ;
+        return *this;
+    }
+    const ZEQKel3DVector& operator-=(const ZEQKel3DVector& v)
+    {
+        mX -= v.mX;
+        mY -= v.mY;
+        mZ -= v.mZ;
+        return *this;
+    }
+    // A new vector; this one is unchanged.
+    ZEQKel3DVector operator-() const { return ZEQKel3DVector(-mX, -mY, -mZ); }
+
+    // Sums of products stay in the library, built without contraction, so
+    // that they give the same bits whatever a caller's compiler does.
 
     double SquareNorm() const;
     double Norm() const;
@@ -140,6 +182,7 @@ private:
 
 extern template class ZEQKelFixedArray<int>;
 extern template class ZEQKelFixedArray<float>;
+extern template class ZEQKelFixedArray<ZEQKelString>;
 
 } // namespace detail
 
@@ -150,6 +193,12 @@ public:
 };
 
 class ZEQKEL_EXPORT ZEQKelArrayfloat : public detail::ZEQKelFixedArray<float>
+{
+public:
+    using ZEQKelFixedArray::ZEQKelFixedArray;
+};
+
+class ZEQKEL_EXPORT ZEQKelArrayZEQKelString : public detail::ZEQKelFixedArray<ZEQKelString>
 {
 public:
     using ZEQKelFixedArray::ZEQKelFixedArray;

@@ -19,6 +19,7 @@
 
 #include "ZEQKelHashTable.h"
 #include "ZEQKelRoot.h"
+#include "ZEQKelString.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +56,12 @@ struct ZEQKelHash<Key, typename std::enable_if<std::is_integral<Key>::value || s
 template <typename T> struct ZEQKelHash<T*>
 {
     std::size_t operator()(const T* key) const { return reinterpret_cast<std::uintptr_t>(key); }
+};
+
+// Strings hash to their HashValue.
+template <> struct ZEQKelHash<ZEQKelString>
+{
+    std::size_t operator()(const ZEQKelString& key) const { return static_cast<unsigned int>(key.HashValue()); }
 };
 
 template <typename T> struct ZEQKelEqualTo
@@ -166,14 +173,17 @@ public:
     std::pair<iterator, bool> insert(const Entry& entry)
     {
         const Key& key = KeyOf()(entry);
-        if (ZEQKelHashTableNode* found = FindNode(key))
+        const unsigned int buckets = bucket_count();
+        unsigned int bucket = buckets ? BucketOf(key) : 0;
+        if (ZEQKelHashTableNode* found = buckets ? FindInBucket(bucket, key) : nullptr)
             return std::pair<iterator, bool>(iterator(found, this), false);
         if (mElementCount == max_size() || !resize(mElementCount + 1))
             return std::pair<iterator, bool>(end(), false);
         Node* node = new Node(entry);
         if (!node)
             return std::pair<iterator, bool>(end(), false);
-        const unsigned int bucket = BucketOf(key);
+        if (bucket_count() != buckets)
+            bucket = BucketOf(key);
         node->mNext = BucketHead(bucket);
         mBuckets[bucket] = node;
         ++mElementCount;

@@ -6,9 +6,6 @@
 
 // ---- string and constant string -------------------------------------------
 // (section: string)
-
-class ZEQKelString;
-ZEQKEL_EXPORT const ZEQKelString operator+(const ZEQKelString& a, const ZEQKelString& b);
 //
 // A string holds one header, two unsigned 32-bit words (reference count and
 // stored length), and a pointer to its NUL-terminated characters. Behind the
@@ -35,11 +32,19 @@ ZEQKEL_EXPORT const ZEQKelString operator+(const ZEQKelString& a, const ZEQKelSt
 //   - data() returns null;
 //   - the writing operator[] returns a reference to a scratch character whose
 //     writes are thrown away.
+class ZEQKelString;
+ZEQKEL_EXPORT const ZEQKelString operator+(const ZEQKelString& a, const ZEQKelString& b);
+
 class ZEQKEL_EXPORT ZEQKelString : public ZEQKelRoot
 {
     ZEQKEL_CLASS_PATTERN(ZEQKelString)
 public:
-    virtual ~ZEQKelString();
+    virtual ~ZEQKelString()
+    {
+        Release();
+        mChars = nullptr;
+        mHeader = nullptr;
+    }
 
     // The result of the searches when nothing is found.
     static constexpr unsigned int npos = 0xFFFFFFFFu;
@@ -59,7 +64,16 @@ public:
         ++mHeader[0];
     }
 
-    ZEQKelString& operator=(const ZEQKelString& other) noexcept;
+    // Shares other's header; taking the new reference before dropping the old
+    // makes self-assignment harmless.
+    ZEQKelString& operator=(const ZEQKelString& other) noexcept
+    {
+        ++other.mHeader[0];
+        Release();
+        mChars = other.mChars;
+        mHeader = other.mHeader;
+        return *this;
+    }
     // Reuses the block when this string holds it alone and text fits in the
     // stored length; builds a new block otherwise.
     ZEQKelString& operator=(const char* text);
@@ -163,7 +177,12 @@ private:
     // Appends len + 1 bytes of chars (text and NUL); false on failure.
     bool Append(const char* chars, unsigned int len);
     // Lets go of the header: count - 1, freeing the block at 0.
-    void Release() noexcept;
+    void Release() noexcept
+    {
+        if (--mHeader[0] == 0)
+            FreeBlock(mHeader);
+    }
+    static void FreeBlock(unsigned int* header) noexcept;
     // Holds the new block `header` (count 1), or shares the empty string when
     // it is null (the block could not be made).
     void Adopt(unsigned int* header) noexcept;

@@ -74,6 +74,9 @@ public:
     ZEQKelVariant(const ZEQKelComplexDouble& z);
     ZEQKelVariant(double re, double im);
     ZEQKelVariant(const ZEQKelString& s);
+    // A text literal is a text (not the bool its pointer would convert to);
+    // a null pointer gives a string kind without text.
+    ZEQKelVariant(const char* text);
     ZEQKelVariant(const ZEQKelDate& d);
     ZEQKelVariant(const ZEQKelVariant& other);
     ~ZEQKelVariant();
@@ -90,6 +93,7 @@ public:
     ZEQKelVariant& operator=(const ZEQKelComplexFloat& z);
     ZEQKelVariant& operator=(const ZEQKelComplexDouble& z);
     ZEQKelVariant& operator=(const ZEQKelString& s);
+    ZEQKelVariant& operator=(const char* text); // as a text; null gives no text
     ZEQKelVariant& operator=(const ZEQKelDate& d);
     // Takes the other's kind and value, whatever this variant's kind was.
     ZEQKelVariant& operator=(const ZEQKelVariant& other);
@@ -130,6 +134,7 @@ private:
 
     template <typename T> void AssignInChain(eTypeInfo valueKind, T value);
     template <typename T> T ConvertInChain(eTypeInfo targetKind) const;
+    void AssignText(const char* chars, std::size_t length);
     void TakeText(const char* chars, std::size_t length);
 
     Storage mData;

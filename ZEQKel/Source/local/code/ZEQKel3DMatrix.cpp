@@ -1,40 +1,28 @@
 // The 3 x 3 matrix.
 //
-// Three row vectors; every product goes through the vector's dot product, so
-// the matrix inherits its order of evaluation (z*z + y*y first). The
-// determinant follows the rule of Sarrus term by term from left to right, and
-// the inverse is the adjugate multiplied by the reciprocal of the
-// determinant. These orders fix the results to the last bit; the file is
-// built without floating-point contraction to keep them.
+// Three row vectors; every product goes through the vector's dot product
+// (inline from ZEQKelValuesInternal.h), so the matrix inherits its order of
+// evaluation (z*z + y*y first). The determinant follows the rule of Sarrus
+// term by term from left to right, and the inverse is the adjugate multiplied
+// by the reciprocal of the determinant. These orders fix the results to the
+// last bit; the file is built without floating-point contraction to keep them.
+//
+// The work is done by the file's own functions below, which the members and
+// `solve` call: exported members may be interposed and so are not inlined
+// into one another, while these are.
 //
 // There is no tolerance for singularity: only a determinant of exactly 0 (or
 // not a number) is refused, and a nearly singular matrix is inverted.
 #include "ZEQKel3DMatrix.h"
 
 #include "ZEQKelTrace.h"
+#include "ZEQKelValuesInternal.h"
 
 #include <cmath>
 
 static const ZEQKelSourceFile cThisFile("ZEQKel/Source/local/code/ZEQKel3DMatrix.cpp");
 
 ZEQKEL_REGISTER_CLASS(ZEQKel3DMatrix, ZEQKelRoot)
-
-ZEQKel3DMatrix::ZEQKel3DMatrix()
-    : mRow{ZEQKel3DVector(1.0, 0.0, 0.0), ZEQKel3DVector(0.0, 1.0, 0.0),
-           ZEQKel3DVector(0.0, 0.0, 1.0)}
-{
-}
-
-ZEQKel3DMatrix::ZEQKel3DMatrix(const ZEQKel3DMatrix& other)
-    : ZEQKelRoot(), mRow{other.mRow[0], other.mRow[1], other.mRow[2]}
-{
-}
-
-ZEQKel3DMatrix::ZEQKel3DMatrix(const ZEQKel3DVector& r0, const ZEQKel3DVector& r1,
-                               const ZEQKel3DVector& r2)
-    : mRow{r0, r1, r2}
-{
-}
 
 ZEQKel3DMatrix::ZEQKel3DMatrix(double angle, unsigned int axis)
 {
@@ -62,54 +50,78 @@ ZEQKel3DMatrix::ZEQKel3DMatrix(double angle, unsigned int axis)
     }
 }
 
-ZEQKel3DMatrix& ZEQKel3DMatrix::operator=(const ZEQKel3DMatrix& other)
+namespace
 {
-    for (int i = 0; i < 3; ++i)
-        mRow[i] = other.mRow[i];
-    return *this;
+
+ZEQKel3DMatrix TransposeOf(const ZEQKel3DMatrix& m)
+{
+    return ZEQKel3DMatrix(ZEQKel3DVector(m[0].X(), m[1].X(), m[2].X()),
+                          ZEQKel3DVector(m[0].Y(), m[1].Y(), m[2].Y()),
+                          ZEQKel3DVector(m[0].Z(), m[1].Z(), m[2].Z()));
 }
+
+// left = left * right. The columns of right are taken before any row of left
+// changes, so right may be left itself.
+void MultiplyInPlace(ZEQKel3DMatrix& left, const ZEQKel3DMatrix& right)
+{
+    const ZEQKel3DMatrix columns = TransposeOf(right);
+    for (unsigned int i = 0; i < 3; ++i)
+    {
+        const ZEQKel3DVector& row = left[i];
+        left[i] =
+            ZEQKel3DVector(detail::DotProduct(row, columns[0]), detail::DotProduct(row, columns[1]),
+                           detail::DotProduct(row, columns[2]));
+    }
+}
+
+ZEQKel3DVector Apply(const ZEQKel3DMatrix& m, const ZEQKel3DVector& v)
+{
+    return ZEQKel3DVector(detail::DotProduct(m[0], v), detail::DotProduct(m[1], v),
+                          detail::DotProduct(m[2], v));
+}
+
+double SarrusDeterminant(const ZEQKel3DMatrix& m)
+{
+    const ZEQKel3DVector& r0 = m[0];
+    const ZEQKel3DVector& r1 = m[1];
+    const ZEQKel3DVector& r2 = m[2];
+    return r0.X() * r1.Y() * r2.Z() + r0.Z() * r1.X() * r2.Y() + r0.Y() * r1.Z() * r2.X() -
+           r0.X() * r1.Z() * r2.Y() - r0.Y() * r1.X() * r2.Z() - r0.Z() * r1.Y() * r2.X();
+}
+
+// The adjugate times 1 / det into `out`; false, with `out` untouched, for a
+// determinant of exactly 0 or not a number. The adjugate is built apart and
+// then assigned, so that `out` may be m itself.
+bool InvertInto(const ZEQKel3DMatrix& m, ZEQKel3DMatrix& out)
+{
+    const double determinant = SarrusDeterminant(m);
+    if (determinant == 0.0 || std::isnan(determinant))
+        return false;
+    const ZEQKel3DVector& r0 = m[0];
+    const ZEQKel3DVector& r1 = m[1];
+    const ZEQKel3DVector& r2 = m[2];
+    ZEQKel3DMatrix adjugate(
+        ZEQKel3DVector(r1.Y() * r2.Z() - r1.Z() * r2.Y(), r0.Z() * r2.Y() - r0.Y() * r2.Z(),
+                       r0.Y() * r1.Z() - r0.Z() * r1.Y()),
+        ZEQKel3DVector(r1.Z() * r2.X() - r1.X() * r2.Z(), r0.X() * r2.Z() - r0.Z() * r2.X(),
+                       r0.Z() * r1.X() - r0.X() * r1.Z()),
+        ZEQKel3DVector(r1.X() * r2.Y() - r1.Y() * r2.X(), r0.Y() * r2.X() - r0.X() * r2.Y(),
+                       r0.X() * r1.Y() - r0.Y() * r1.X()));
+    adjugate /= determinant;
+    out = adjugate;
+    return true;
+}
+
+} // namespace
 
 ZEQKel3DMatrix ZEQKel3DMatrix::Transpose() const
 {
-    return ZEQKel3DMatrix(ZEQKel3DVector(mRow[0].X(), mRow[1].X(), mRow[2].X()),
-                          ZEQKel3DVector(mRow[0].Y(), mRow[1].Y(), mRow[2].Y()),
-                          ZEQKel3DVector(mRow[0].Z(), mRow[1].Z(), mRow[2].Z()));
-}
-
-ZEQKel3DMatrix& ZEQKel3DMatrix::operator+=(const ZEQKel3DMatrix& m)
-{
-    for (int i = 0; i < 3; ++i)
-        mRow[i] += m.mRow[i];
-    return *this;
-}
-
-ZEQKel3DMatrix& ZEQKel3DMatrix::operator-=(const ZEQKel3DMatrix& m)
-{
-    for (int i = 0; i < 3; ++i)
-        mRow[i] -= m.mRow[i];
-    return *this;
-}
-
-ZEQKel3DMatrix& ZEQKel3DMatrix::operator*=(double d)
-{
-    for (ZEQKel3DVector& row : mRow)
-        row *= d;
-    return *this;
-}
-
-ZEQKel3DMatrix& ZEQKel3DMatrix::operator/=(double d)
-{
-    for (ZEQKel3DVector& row : mRow)
-        row /= d;
-    return *this;
+    return TransposeOf(*this);
 }
 
 ZEQKel3DMatrix& ZEQKel3DMatrix::operator*=(const ZEQKel3DMatrix& m)
 {
-    // The columns of m, taken before any row changes, so that m may be this.
-    const ZEQKel3DMatrix columns = m.Transpose();
-    for (ZEQKel3DVector& row : mRow)
-        row = ZEQKel3DVector(row * columns.mRow[0], row * columns.mRow[1], row * columns.mRow[2]);
+    MultiplyInPlace(*this, m);
     return *this;
 }
 
@@ -130,7 +142,7 @@ ZEQKel3DMatrix ZEQKel3DMatrix::operator-(const ZEQKel3DMatrix& m) const
 ZEQKel3DMatrix ZEQKel3DMatrix::operator*(const ZEQKel3DMatrix& m) const
 {
     ZEQKel3DMatrix result(*this);
-    result *= m;
+    MultiplyInPlace(result, m);
     return result;
 }
 
@@ -150,60 +162,32 @@ ZEQKel3DMatrix ZEQKel3DMatrix::operator/(double d) const
 
 ZEQKel3DVector ZEQKel3DMatrix::operator*(const ZEQKel3DVector& v) const
 {
-    return ZEQKel3DVector(mRow[0] * v, mRow[1] * v, mRow[2] * v);
-}
-
-ZEQKel3DMatrix& ZEQKel3DMatrix::operator-()
-{
-    for (ZEQKel3DVector& row : mRow)
-        row = -row;
-    return *this;
+    return Apply(*this, v);
 }
 
 double ZEQKel3DMatrix::Trace() const
 {
     double trace = 0.0;
-    for (int i = 0; i < 3; ++i)
+    for (unsigned int i = 0; i < 3; ++i)
         trace += mRow[i][i];
     return trace;
 }
 
 double ZEQKel3DMatrix::Determinant() const
 {
-    const ZEQKel3DVector& r0 = mRow[0];
-    const ZEQKel3DVector& r1 = mRow[1];
-    const ZEQKel3DVector& r2 = mRow[2];
-    return r0.X() * r1.Y() * r2.Z() + r0.Z() * r1.X() * r2.Y() + r0.Y() * r1.Z() * r2.X() -
-           r0.X() * r1.Z() * r2.Y() - r0.Y() * r1.X() * r2.Z() - r0.Z() * r1.Y() * r2.X();
+    return SarrusDeterminant(*this);
 }
 
 int ZEQKel3DMatrix::Inverse(ZEQKel3DMatrix& out) const
 {
-    const double determinant = Determinant();
-    if (determinant == 0.0 || std::isnan(determinant))
-        return 0;
-    const ZEQKel3DVector& r0 = mRow[0];
-    const ZEQKel3DVector& r1 = mRow[1];
-    const ZEQKel3DVector& r2 = mRow[2];
-    // The adjugate is built apart and then assigned, so that `out` may be
-    // this matrix itself.
-    ZEQKel3DMatrix adjugate(
-        ZEQKel3DVector(r1.Y() * r2.Z() - r1.Z() * r2.Y(), r0.Z() * r2.Y() - r0.Y() * r2.Z(),
-                       r0.Y() * r1.Z() - r0.Z() * r1.Y()),
-        ZEQKel3DVector(r1.Z() * r2.X() - r1.X() * r2.Z(), r0.X() * r2.Z() - r0.Z() * r2.X(),
-                       r0.Z() * r1.X() - r0.X() * r1.Z()),
-        ZEQKel3DVector(r1.X() * r2.Y() - r1.Y() * r2.X(), r0.Y() * r2.X() - r0.X() * r2.Y(),
-                       r0.X() * r1.Y() - r0.Y() * r1.X()));
-    adjugate /= determinant;
-    out = adjugate;
-    return 1;
+    return InvertInto(*this, out) ? 1 : 0;
 }
 
 int solve(const ZEQKel3DMatrix& a, const ZEQKel3DVector& b, ZEQKel3DVector& x)
 {
     ZEQKel3DMatrix inverse;
-    if (a.Inverse(inverse) == 0)
+    if (!InvertInto(a, inverse))
         return 0;
-    x = inverse * b;
+    x = Apply(inverse, b);
     return 1;
 }

@@ -19,33 +19,14 @@ static const ZEQKelSourceFile cThisFile("ZEQKel/Source/local/code/ZEQKel3DVector
 // orders of evaluation: sums of squares and dot products add z*z + y*y first
 // and then x*x, and division by a scalar multiplies by the reciprocal,
 // computed once. The file is built without floating-point contraction, so no
-// fused multiply-add changes the last bit of these results.
+// fused multiply-add changes the last bit of these results. The operations of
+// one step per component are inline in the header; the library's own callers
+// reach the sums of products through ZEQKelValuesInternal.h, which the
+// compiler can inline where an exported function could be interposed.
+
+#include "ZEQKelValuesInternal.h"
 
 ZEQKEL_REGISTER_CLASS(ZEQKel3DVector, ZEQKelRoot)
-
-ZEQKel3DVector& ZEQKel3DVector::operator=(const ZEQKel3DVector& other)
-{
-    mX = other.mX;
-    mY = other.mY;
-    mZ = other.mZ;
-    return *this;
-}
-
-ZEQKel3DVector& ZEQKel3DVector::operator=(const double* const v)
-{
-    mX = v[0];
-    mY = v[1];
-    mZ = v[2];
-    return *this;
-}
-
-ZEQKel3DVector& ZEQKel3DVector::operator=(const float* const v)
-{
-    mX = v[0];
-    mY = v[1];
-    mZ = v[2];
-    return *this;
-}
 
 void ZEQKel3DVector::get(double* const out) const
 {
@@ -68,53 +49,19 @@ void ZEQKel3DVector::swap(ZEQKel3DVector& other)
     other = mine;
 }
 
-const ZEQKel3DVector& ZEQKel3DVector::operator*=(double d)
-{
-    mX *= d;
-    mY *= d;
-    mZ *= d;
-    return *this;
-}
-
-const ZEQKel3DVector& ZEQKel3DVector::operator/=(double d)
-{
-    return *this *= 1.0 / d;
-}
-
-const ZEQKel3DVector& ZEQKel3DVector::operator+=(const ZEQKel3DVector& v)
-{
-    mX += v.mX;
-    mY += v.mY;
-    mZ += v.mZ;
-    return *this;
-}
-
-const ZEQKel3DVector& ZEQKel3DVector::operator-=(const ZEQKel3DVector& v)
-{
-    mX -= v.mX;
-    mY -= v.mY;
-    mZ -= v.mZ;
-    return *this;
-}
-
-ZEQKel3DVector ZEQKel3DVector::operator-() const
-{
-    return ZEQKel3DVector(-mX, -mY, -mZ);
-}
-
 double ZEQKel3DVector::SquareNorm() const
 {
-    return mZ * mZ + mY * mY + mX * mX;
+    return detail::DotProduct(*this, *this);
 }
 
 double ZEQKel3DVector::Norm() const
 {
-    return std::sqrt(SquareNorm());
+    return detail::Norm(*this);
 }
 
 const ZEQKel3DVector& ZEQKel3DVector::Normalize()
 {
-    const double norm = Norm();
+    const double norm = detail::Norm(*this);
     if (norm > 0.0)
         *this *= 1.0 / norm;
     return *this;
@@ -122,10 +69,10 @@ const ZEQKel3DVector& ZEQKel3DVector::Normalize()
 
 double ZEQKel3DVector::GetAngleTo(const ZEQKel3DVector& other) const
 {
-    const double normProduct = other.Norm() * Norm();
+    const double normProduct = detail::Norm(other) * detail::Norm(*this);
     if (normProduct == 0.0)
         return 0.0;
-    double cosine = (*this * other) / normProduct;
+    double cosine = detail::DotProduct(*this, other) / normProduct;
     // Rounding can push the cosine of (nearly) parallel vectors past +-1.
     if (cosine < -1.0)
         cosine = -1.0;
@@ -138,7 +85,7 @@ double ZEQKel3DVector::GetDistanceTo(const ZEQKel3DVector& other) const
 {
     ZEQKel3DVector difference(other);
     difference -= *this;
-    return difference.Norm();
+    return detail::Norm(difference);
 }
 
 ZEQKelString ZEQKel3DVector::dump() const
@@ -155,7 +102,7 @@ ZEQKelString ZEQKel3DVector::dump() const
 
 double operator*(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
 {
-    return a.Z() * b.Z() + a.Y() * b.Y() + a.X() * b.X();
+    return detail::DotProduct(a, b);
 }
 
 ZEQKel3DVector operator^(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
@@ -376,6 +323,7 @@ template <typename T> void ZEQKelFixedArray<T>::CopyArray(T*& out) const
 
 template class ZEQKelFixedArray<int>;
 template class ZEQKelFixedArray<float>;
+template class ZEQKelFixedArray<ZEQKelString>;
 
 } // namespace detail
 

@@ -213,7 +213,8 @@ ZEQKelString ZEQKelFilePos::Get() const
     char text[cMaxTextLength + 1];
     char* const end = text + cMaxTextLength;
     *end = '\0';
-    return ZEQKelString(PositionTextBefore(end, mPos));
+    const char* const first = PositionTextBefore(end, mPos);
+    return ZEQKelString(first, static_cast<unsigned int>(end - first));
 }
 
 bool ZEQKelFilePos::WriteToFile(ZEQKelFile& file) const

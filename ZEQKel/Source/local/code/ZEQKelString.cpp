@@ -202,34 +202,13 @@ ZEQKelString::ZEQKelString(char c, unsigned int n)
     Adopt(header);
 }
 
-ZEQKelString::~ZEQKelString()
+void ZEQKelString::FreeBlock(unsigned int* header) noexcept
 {
-    Release();
-    mChars = nullptr;
-    mHeader = nullptr;
-}
-
-void ZEQKelString::Release() noexcept
-{
-    if (--mHeader[0] == 0)
-    {
-        void* block = mHeader;
-        ZEQKelFree_F(&block, 0, nullptr);
-    }
+    void* block = header;
+    ZEQKelFree_F(&block, 0, nullptr);
 }
 
 // ---- assignment and concatenation ----
-
-ZEQKelString& ZEQKelString::operator=(const ZEQKelString& other) noexcept
-{
-    // Taking the new reference before dropping the old makes self-assignment
-    // harmless.
-    ++other.mHeader[0];
-    Release();
-    mChars = other.mChars;
-    mHeader = other.mHeader;
-    return *this;
-}
 
 ZEQKelString& ZEQKelString::operator=(const char* text)
 {
@@ -258,7 +237,9 @@ ZEQKelString& ZEQKelString::operator=(const char* text)
 bool ZEQKelString::Append(const char* chars, unsigned int len)
 {
     const unsigned int own = mHeader[1];
-    unsigned int* header = NewBlock(static_cast<std::size_t>(own) + len);
+    if (len > UINT_MAX - own) // the combined length itself must not wrap
+        return false;
+    unsigned int* header = NewBlock(own + len);
     if (!header)
         return false;
     char* target = CharsOf(header);
@@ -647,5 +628,106 @@ const ZEQKelString& ZEQKelConstString::EmptyString()
 
 // ---- string cache ---------------------------------------------------------
 // (section: string cache)
+//
+// The cache is one process-wide set of strings in byte-wise order, built at
+// load (after this file's cThisFile) and emptied at exit. An entry shares the
+// block of the text it was made from; CheckCache drops the entries whose block
+// the cache alone holds (count 1).
+//
+// Out of memory. When no entry can be made for a new text, CreateInCache
+// returns the cached empty text. So that there is one even then, the cache
+// keeps a spare entry holding the empty constant string, made at load and
+// remade after use, which can be linked in without allocating. The empty
+// constant string's count never drops to 1, so CheckCache keeps that entry.
+
+#include "ZEQKelRedBlackTree.h"
+#include "ZEQKelStringCacheInternal.h"
+
+namespace
+{
+
+using StringSet = ZEQKelSet<ZEQKelString, ZEQKelLess<ZEQKelString>>;
+
+class StringCache final : public StringSet
+{
+public:
+    StringCache() : mSpare(nullptr) { RefillSpare(); }
+    ~StringCache() override { delete mSpare; }
+    StringCache(const StringCache&) = delete;
+    StringCache& operator=(const StringCache&) = delete;
+
+    // Makes a new spare entry when the last one was used.
+    void RefillSpare()
+    {
+        if (!mSpare)
+            mSpare = new Node(Nil(), red, ZEQKelString());
+    }
+
+    // The entry of the empty text: found, or made from the spare; end() when
+    // there is neither.
+    iterator EmptyTextEntry()
+    {
+        // The empty text is the smallest string.
+        iterator first = begin();
+        if (first != end() && first->empty())
+            return first;
+        if (!mSpare || !End())
+            return end();
+        Node* entry = mSpare;
+        mSpare = nullptr;
+        // The smallest node has no left child; in an empty tree LeftMost() is
+        // the header, under which a first node goes to the left as well.
+        ZEQKelRbtBase::Node* parent = LeftMost();
+        entry->mParent = parent;
+        Link(entry, parent, 1);
+        return iterator(entry);
+    }
+
+private:
+    Node* mSpare;
+};
+
+StringCache gStringCache;
+
+} // namespace
+
+const ZEQKelString& ZEQKelString::CreateInCache(const char* text)
+{
+    gStringCache.RefillSpare();
+    StringSet::iterator entry = gStringCache.insert(ZEQKelString(text)).first;
+    if (entry == gStringCache.end())
+        entry = gStringCache.EmptyTextEntry();
+    if (entry == gStringCache.end())
+    {
+        // No cache at all (its header or spare could not be had at load and
+        // cannot be had now): an empty string of the cache's own.
+        static const ZEQKelString cNoCache;
+        return cNoCache;
+    }
+    return *entry;
+}
+
+void ZEQKelString::CheckCache()
+{
+    if (gStringCache.empty())
+        return;
+    for (StringSet::iterator entry = gStringCache.begin(); entry != gStringCache.end();)
+    {
+        if (entry->mHeader[0] == 1)
+            entry = gStringCache.erase(entry);
+        else
+            ++entry;
+    }
+}
+
+unsigned int detail::StringCacheSize()
+{
+    return gStringCache.size();
+}
+
+int detail::StringCacheIsValid()
+{
+    return gStringCache.IsValid();
+}
 
 // ---- end of string cache --------------------------------------------------

@@ -99,6 +99,11 @@ ZEQKelVariant::ZEQKelVariant(const ZEQKelString& s) : ZEQKelVariant()
     *this = s;
 }
 
+ZEQKelVariant::ZEQKelVariant(const char* text) : ZEQKelVariant()
+{
+    *this = text;
+}
+
 ZEQKelVariant::ZEQKelVariant(const ZEQKelDate& d) : ZEQKelVariant()
 {
     *this = d;
@@ -143,9 +148,27 @@ void ZEQKelVariant::Init(const ZEQKelVariant& other)
     }
 }
 
+// A text for a string kind (an eKindNone variant becomes one): the old text
+// is given back and a copy of `length` characters taken; null chars leave the
+// variant without text. Other kinds refuse a text.
+void ZEQKelVariant::AssignText(const char* chars, std::size_t length)
+{
+    if (mType == eKindNone)
+        mType = eKindString;
+    if (mType != eKindString)
+        return;
+    void* old = mData.mText;
+    ZEQKelFree_F(&old, 0, nullptr);
+    TakeText(chars, length);
+}
+
+// Takes a NUL-terminated copy of `length` characters into the storage, or
+// leaves it without text when chars is null or no memory is left.
 void ZEQKelVariant::TakeText(const char* chars, std::size_t length)
 {
     mData.mText = nullptr;
+    if (chars == nullptr)
+        return;
     unsigned int bytes = 0;
     if (!detail::ByteCount(length, 1, 1, bytes))
         return;
@@ -255,14 +278,13 @@ ZEQKelVariant& ZEQKelVariant::operator=(const ZEQKelComplexDouble& z)
 
 ZEQKelVariant& ZEQKelVariant::operator=(const ZEQKelString& s)
 {
-    if (mType == eKindNone)
-        mType = eKindString; // without text until the copy below
-    if (mType == eKindString)
-    {
-        void* old = mData.mText;
-        ZEQKelFree_F(&old, 0, nullptr);
-        TakeText(s.c_str(), s.length());
-    }
+    AssignText(s.c_str(), s.length());
+    return *this;
+}
+
+ZEQKelVariant& ZEQKelVariant::operator=(const char* text)
+{
+    AssignText(text, text != nullptr ? std::strlen(text) : 0);
     return *this;
 }
 

@@ -37,12 +37,14 @@ static void* TakeElementStorage(std::size_t count, std::size_t elementSize)
     return ZEQKelMalloc_F(bytes, 0, nullptr);
 }
 
+// The sum is checked before it is formed: with a 32-bit std::size_t it
+// would wrap to a small count.
 static bool GrownSlotCount(std::size_t size, std::size_t n, unsigned int& capacity)
 {
-    const std::size_t wanted = size + (size > n ? size : n);
-    if (wanted > UINT_MAX)
+    const std::size_t larger = size > n ? size : n;
+    if (size > UINT_MAX || larger > UINT_MAX - size)
         return false;
-    capacity = static_cast<unsigned int>(wanted);
+    capacity = static_cast<unsigned int>(size + larger);
     return true;
 }
 

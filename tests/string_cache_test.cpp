@@ -1,0 +1,175 @@
+// The string cache: sharing of equal texts, the keep-and-drop rule of
+// CheckCache, null and empty texts, and results without memory.
+#include "ZEQKelString.h"
+#include "ZEQKelStringCacheInternal.h"
+#include "ZEQKelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// The cache is one object for the whole process. Each test counts entries
+// relative to what it found; the tests that put the empty text into the cache
+// for good come last.
+
+namespace
+{
+
+// The reference count of a shared block lies two words before its characters.
+unsigned int BlockCount(const ZEQKelString& s)
+{
+    return reinterpret_cast<const unsigned int*>(s.c_str())[-2];
+}
+
+} // namespace
+
+TEST(StringCache, CheckOnAnEmptyCacheDoesNothing)
+{
+    ZEQKelString::CheckCache();
+    ASSERT_EQ(detail::StringCacheSize(), 0u) << "an earlier test left entries that others hold";
+    const unsigned long long requests = zeqkel_test::AllocationRequests();
+    ZEQKelString::CheckCache();
+    EXPECT_EQ(zeqkel_test::AllocationRequests(), requests);
+    EXPECT_EQ(detail::StringCacheSize(), 0u);
+}
+
+TEST(StringCache, EqualTextsShareOneEntry)
+{
+    const unsigned int before = detail::StringCacheSize();
+    const ZEQKelString& first = ZEQKelString::CreateInCache("cache-abc");
+    const ZEQKelString& second = ZEQKelString::CreateInCache(std::string("cache-abc").c_str());
+    EXPECT_EQ(&first, &second);
+    EXPECT_EQ(first, "cache-abc");
+    EXPECT_EQ(BlockCount(first), 1u) << "the temporary strings are gone";
+    EXPECT_EQ(detail::StringCacheSize(), before + 1);
+
+    const ZEQKelString& other = ZEQKelString::CreateInCache("cache-abd");
+    EXPECT_NE(&other, &first);
+    EXPECT_EQ(detail::StringCacheSize(), before + 2);
+    EXPECT_EQ(detail::StringCacheIsValid(), 1);
+
+    ZEQKelString::CheckCache();
+    EXPECT_EQ(detail::StringCacheSize(), before);
+}
+
+TEST(StringCache, EntriesStayWhileSomeoneHoldsThem)
+{
+    const unsigned int before = detail::StringCacheSize();
+    ZEQKelString kept = ZEQKelString::CreateInCache("cache-kept");
+    {
+        const ZEQKelString held = ZEQKelString::CreateInCache("cache-held");
+        ZEQKelString::CreateInCache("cache-dropped");
+        EXPECT_EQ(detail::StringCacheSize(), before + 3);
+        EXPECT_EQ(BlockCount(held), 2u);
+
+        ZEQKelString::CheckCache();
+        EXPECT_EQ(detail::StringCacheSize(), before + 2);
+        EXPECT_EQ(ZEQKelString::CreateInCache("cache-held").c_str(), held.c_str())
+            << "the entry still shares the holder's block";
+    }
+    ZEQKelString::CheckCache();
+    EXPECT_EQ(detail::StringCacheSize(), before + 1);
+    EXPECT_EQ(ZEQKelString::CreateInCache("cache-kept").c_str(), kept.c_str());
+    EXPECT_EQ(BlockCount(kept), 2u);
+    kept = ZEQKelString();
+    ZEQKelString::CheckCache();
+    EXPECT_EQ(detail::StringCacheSize(), before);
+    EXPECT_EQ(detail::StringCacheIsValid(), 1);
+}
+
+TEST(StringCache, ManyTextsStayOrderedAndValid)
+{
+    const unsigned int before = detail::StringCacheSize();
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 500; ++i)
+            ZEQKelString::CreateInCache(("cache-" + std::to_string(i * 7919 % 500)).c_str());
+    EXPECT_EQ(detail::StringCacheSize(), before + 500);
+    EXPECT_EQ(detail::StringCacheIsValid(), 1);
+    ZEQKelString::CheckCache();
+    EXPECT_EQ(detail::StringCacheSize(), before);
+    EXPECT_EQ(detail::StringCacheIsValid(), 1);
+}
+
+// From here on the empty text stays in the cache.
+
+TEST(StringCache, NullTextSharesTheEmptyStringAndStays)
+{
+    ZEQKelString::CheckCache();
+    const unsigned int before = detail::StringCacheSize();
+    const ZEQKelString shared;
+
+    // An empty text has a block of its own and goes like any other entry.
+    const ZEQKelString& fromEmpty = ZEQKelString::CreateInCache("");
+    ASSERT_NE(fromEmpty.c_str(), shared.c_str()) << "an earlier test cached the empty text";
+    EXPECT_EQ(fromEmpty.empty(), 1);
+    EXPECT_EQ(detail::StringCacheSize(), before + 1);
+    ZEQKelString::CheckCache();
+    EXPECT_EQ(detail::StringCacheSize(), before);
+
+    // A null text shares the empty constant string, whose count never drops
+    // to 1: the entry survives every check, and an empty text finds it.
+    const ZEQKelString& fromNull = ZEQKelString::CreateInCache(nullptr);
+    EXPECT_EQ(fromNull.c_str(), shared.c_str());
+    ZEQKelString::CheckCache();
+    EXPECT_EQ(detail::StringCacheSize(), before + 1);
+    EXPECT_EQ(&ZEQKelString::CreateInCache(""), &fromNull);
+    EXPECT_EQ(detail::StringCacheSize(), before + 1);
+}
+
+// Each allocation of CreateInCache fails in turn (the text's block, then the
+// entry's node): the result is always a cached string, the text or the empty
+// text, and nothing leaks.
+TEST(StringCacheMemory, FailedAllocationsGiveACachedString)
+{
+    ZEQKelString::CheckCache();
+    const unsigned int entriesBefore = detail::StringCacheSize();
+    const long long liveBefore = zeqkel_test::LiveAllocations();
+    for (long n = 1;; ++n)
+    {
+        const ZEQKelString* result;
+        bool fired;
+        {
+            zeqkel_test::FailNthAllocation failure(n);
+            result = &ZEQKelString::CreateInCache("cache-out-of-memory");
+            fired = failure.Fired();
+        }
+        EXPECT_TRUE(*result == "cache-out-of-memory" || result->empty()) << n;
+        EXPECT_EQ(&ZEQKelString::CreateInCache(result->c_str()), result) << n << ": not a cached string";
+        EXPECT_EQ(detail::StringCacheIsValid(), 1) << n;
+        ZEQKelString::CheckCache();
+        if (!fired)
+            break;
+    }
+    // What stays is the empty text's entry, if the failures made one.
+    const long long entriesAdded = static_cast<long long>(detail::StringCacheSize()) - entriesBefore;
+    EXPECT_LE(entriesAdded, 1);
+    EXPECT_EQ(zeqkel_test::LiveAllocations(), liveBefore + entriesAdded);
+}
+
+// When no node can be had and the empty text is not cached yet, the cache
+// links its spare entry; the next call makes a new spare.
+TEST(StringCacheMemory, WithoutMemoryTheEmptyTextIsCachedFromTheSpare)
+{
+    ZEQKelString::CheckCache();
+    const unsigned int before = detail::StringCacheSize();
+    const ZEQKelString* result;
+    {
+        zeqkel_test::FailNthAllocation failure(2); // the text's block, then the node
+        result = &ZEQKelString::CreateInCache("cache-no-node");
+        EXPECT_TRUE(failure.Fired());
+    }
+    EXPECT_EQ(result->empty(), 1);
+    EXPECT_EQ(&ZEQKelString::CreateInCache(""), result);
+    EXPECT_LE(detail::StringCacheSize(), before + 1);
+    EXPECT_EQ(detail::StringCacheIsValid(), 1);
+
+    // With memory back, texts are cached again.
+    const ZEQKelString& text = ZEQKelString::CreateInCache("cache-no-node");
+    EXPECT_EQ(text, "cache-no-node");
+    {
+        zeqkel_test::FailNthAllocation failure(2);
+        EXPECT_EQ(&ZEQKelString::CreateInCache("cache-no-node-2"), result);
+    }
+    ZEQKelString::CheckCache();
+    EXPECT_EQ(detail::StringCacheIsValid(), 1);
+}
