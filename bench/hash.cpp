@@ -131,14 +131,16 @@ void Erase_std(benchmark::State& s) { Erase<StdSet>(s); }
 void Rehash_ZEQKel(benchmark::State& s) { Rehash<LibrarySet>(s); }
 void Rehash_std(benchmark::State& s) { Rehash<StdSet>(s); }
 
-BENCHMARK(Insert_ZEQKel)->Unit(benchmark::kMillisecond);
-BENCHMARK(Insert_std)->Unit(benchmark::kMillisecond);
+// Several rounds each, so that no side pays alone for the first touch of the
+// heap's pages.
+BENCHMARK(Insert_ZEQKel)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(Insert_std)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(Find_ZEQKel)->Unit(benchmark::kMillisecond);
 BENCHMARK(Find_std)->Unit(benchmark::kMillisecond);
-BENCHMARK(Erase_ZEQKel)->Unit(benchmark::kMillisecond);
-BENCHMARK(Erase_std)->Unit(benchmark::kMillisecond);
-BENCHMARK(Rehash_ZEQKel)->Unit(benchmark::kMillisecond);
-BENCHMARK(Rehash_std)->Unit(benchmark::kMillisecond);
+BENCHMARK(Erase_ZEQKel)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(Erase_std)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(Rehash_ZEQKel)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(Rehash_std)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // Keeps the time of every run for the summary of ratios.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -162,7 +164,7 @@ public:
             const std::size_t mark = name.find("_ZEQKel");
             if (mark == std::string::npos || time <= 0)
                 continue;
-            const auto peer = mTimes.find(name.substr(0, mark) + "_std");
+            const auto peer = mTimes.find(name.substr(0, mark) + "_std" + name.substr(mark + 7));
             if (peer != mTimes.end())
                 std::printf("  %-8s %7.2f   (library %6.1f ns per key, std %6.1f ns per key)\n",
                             name.substr(0, mark).c_str(), peer->second / time, time * 1e6 / kKeys,
@@ -179,6 +181,9 @@ private:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    // Warm the heap with both kinds of set before anything is timed.
+    Filled<LibrarySet>();
+    Filled<StdSet>();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();

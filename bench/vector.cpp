@@ -71,8 +71,10 @@ void FrontInsert_std(benchmark::State& state)
     }
 }
 
-BENCHMARK(PushBack_ZEQKel)->Unit(benchmark::kMillisecond);
-BENCHMARK(PushBack_std)->Unit(benchmark::kMillisecond);
+// Several rounds each, so that no side pays alone for the first touch of the
+// heap's pages.
+BENCHMARK(PushBack_ZEQKel)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(PushBack_std)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(FrontInsert_ZEQKel);
 BENCHMARK(FrontInsert_std);
 

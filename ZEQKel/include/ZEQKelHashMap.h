@@ -223,10 +223,12 @@ public:
     }
 
 private:
-    // Callers make sure the table has buckets.
+    // Callers make sure the table has buckets. The hash is folded to 32 bits
+    // first: bucket counts are 32-bit, and the narrower division is faster.
     unsigned int BucketOf(const Key& key) const
     {
-        return static_cast<unsigned int>(static_cast<std::size_t>(mHash(key)) % bucket_count());
+        const std::uint64_t hash = static_cast<std::uint64_t>(mHash(key));
+        return static_cast<unsigned int>(hash ^ (hash >> 32)) % bucket_count();
     }
     ZEQKelHashTableNode* FindInBucket(unsigned int bucket, const Key& key) const
     {
