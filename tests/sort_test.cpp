@@ -451,9 +451,8 @@ TEST(SortInt, CopiesOfThePivotAreGatheredIntoTheMiddle)
     {
         std::vector<int> expected = c.values;
         std::sort(expected.begin(), expected.end());
-        long draws = 0;
         PartitionRecorder recorder(c.values.data(), true);
-        draws = DrawsMadeBy([&] { ZEQKelSortInt(c.values.data(), static_cast<int>(c.values.size())); });
+        const long draws = DrawsMadeBy([&] { ZEQKelSortInt(c.values.data(), static_cast<int>(c.values.size())); });
         EXPECT_EQ(c.values, expected) << c.what;
         EXPECT_EQ(recorder.SideFaults(), 0) << c.what;
         EXPECT_LE(static_cast<long>(recorder.Partitions().size()), c.distinct) << c.what;

@@ -18,10 +18,17 @@
 // three-way partition gathers every copy into the middle, so neither side
 // holds the value again and an all-equal range is done in one partition.
 //
-// The scans carry no bounds checks: an element at or above the pivot always
-// stands at the upper scan's limit, one at or below it just under the lower
-// one (the median of three puts the first ones there), so each scan stops on
-// an element before it could leave the range.
+// Speed within the fixed steps. The partition exchanges the k-th element
+// above the pivot from the front with the k-th element below it from the
+// back; away from where the scans meet, these pairs are found a block of 64
+// at a time without branching on the elements (blocks without a pair, as in
+// ordered runs, are passed by a vectorised count), and the pairs are
+// exchanged exactly as the plain scans would. The plain scans finish the
+// partition and carry no bounds checks: an element at or above the pivot
+// always stands at the upper scan's limit, one at or below it just under the
+// lower one (the median of three puts the first ones there), so each scan
+// stops on an element before it could leave the range. The three-way
+// partition splits with the same block scheme, exchanging from both ends.
 //
 // The generic routines use the C library's qsort and bsearch.
 #include "ZEQKelSortAndSearch.h"
