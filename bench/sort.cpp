@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,12 +127,23 @@ void SortBenchmark(benchmark::State& state, const std::vector<int>* input, const
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    // With --benchmark_repetitions the median of the repetitions is kept.
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+        {
+            if (run.error_occurred)
+                continue;
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            {
+                mTimes[name] = run.GetAdjustedRealTime();
+                mFromMedian.insert(name);
+            }
+            else if (run.run_type == Run::RT_Iteration && mFromMedian.count(name) == 0)
+                mTimes[name] = run.GetAdjustedRealTime();
+        }
     }
 
     void PrintRatios() const
@@ -175,6 +187,7 @@ public:
 
 private:
     std::map<std::string, double> mTimes;
+    std::set<std::string> mFromMedian;
 };
 
 } // namespace

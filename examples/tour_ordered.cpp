@@ -1,3 +1,5 @@
+// The ordered containers at work: a set of loads, a map of densities and the
+// string cache.
 #include "tour.h"
 
 #include "ZEQKel.h"

@@ -370,7 +370,16 @@ TEST(HashContainers, MapMatchesStdUnorderedMapUnderRandomOperations)
             break;
         }
         case 2:
-            ASSERT_EQ(map.erase(key), model.erase(key));
+            if (step % 2 == 0)
+            {
+                ASSERT_EQ(map.erase(key), model.erase(key));
+            }
+            else if (model.erase(key) == 1)
+            {
+                auto found = map.find(key);
+                ASSERT_TRUE(found != map.end());
+                map.erase(found);
+            }
             break;
         default:
         {

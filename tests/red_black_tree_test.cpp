@@ -1,3 +1,7 @@
+// The red-black tree: structure after known insertions and removals, stepping
+// both ways, a seeded differential run against std::set with every invariant
+// checked after each change, copies, the map and multi-key forms, Dump, and
+// the out-of-memory paths (node, header, clone).
 #include "ZEQKelRedBlackTree.h"
 #include "ZEQKelString.h"
 #include "ZEQKelTestSupport.h"

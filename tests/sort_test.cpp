@@ -389,6 +389,15 @@ TEST(SortInt, DistinctValuesFollowTheDesignedPartitions)
             if (i % 2 == 1)
                 pipe.push_back(static_cast<int>(i));
         inputs.push_back({"organ pipe", pipe});
+        // Long ordered stretches, where whole blocks hold no pair.
+        std::vector<int> nearlySorted = permutation;
+        for (std::size_t k = 0; k < 3; ++k)
+            std::swap(nearlySorted[random() % n], nearlySorted[random() % n]);
+        inputs.push_back({"nearly sorted", nearlySorted});
+        std::vector<int> runs(n);
+        for (std::size_t i = 0; i < n; ++i)
+            runs[i] = static_cast<int>((i % 97) * n + i / 97);
+        inputs.push_back({"rising runs", runs});
     }
     // Large enough for the pivot's product to wrap around 2^32.
     std::vector<int> large(200000);
@@ -442,9 +451,8 @@ TEST(SortInt, CopiesOfThePivotAreGatheredIntoTheMiddle)
     {
         std::vector<int> expected = c.values;
         std::sort(expected.begin(), expected.end());
-        long draws = 0;
         PartitionRecorder recorder(c.values.data(), true);
-        draws = DrawsMadeBy([&] { ZEQKelSortInt(c.values.data(), static_cast<int>(c.values.size())); });
+        const long draws = DrawsMadeBy([&] { ZEQKelSortInt(c.values.data(), static_cast<int>(c.values.size())); });
         EXPECT_EQ(c.values, expected) << c.what;
         EXPECT_EQ(recorder.SideFaults(), 0) << c.what;
         EXPECT_LE(static_cast<long>(recorder.Partitions().size()), c.distinct) << c.what;
@@ -457,6 +465,43 @@ TEST(SortInt, CopiesOfThePivotAreGatheredIntoTheMiddle)
     ZEQKelSortInt(repeats.data(), static_cast<int>(repeats.size()));
     EXPECT_TRUE(std::is_sorted(repeats.begin(), repeats.end()));
     EXPECT_EQ(recorder.SideFaults(), 0);
+}
+
+// Arrays of repeating values in regular orders: each partition must leave
+// ranges whose ends do not keep giving the median of three the same value,
+// or the work (the elements partitioned, summed) grows with n * n.
+TEST(SortInt, RepeatingOrdersCostAboutNLogN)
+{
+    const long n = 100000;
+    struct Shape
+    {
+        const char* what;
+        int (*value)(long i, long n);
+    } shapes[] = {
+        {"organ pipe", [](long i, long n) { return static_cast<int>(std::min(i, n - 1 - i)); }},
+        {"valley", [](long i, long n) { return static_cast<int>(n - std::min(i, n - 1 - i)); }},
+        {"pairs rising", [](long i, long) { return static_cast<int>(i / 2); }},
+        {"pairs falling", [](long i, long n) { return static_cast<int>((n - i) / 2); }},
+        {"interleaved", [](long i, long n) { return static_cast<int>(i % 2 ? i : n - i); }},
+        {"zeros between", [](long i, long) { return static_cast<int>(i % 2 ? 0 : i); }},
+        {"sawtooth", [](long i, long) { return static_cast<int>(i % 1000); }},
+        {"plateaus", [](long i, long) { return static_cast<int>(i / 1000); }},
+    };
+    static long sWork;
+    for (const Shape& shape : shapes)
+    {
+        std::vector<int> v(n);
+        for (long i = 0; i < n; ++i)
+            v[i] = shape.value(i, n);
+        sWork = 0;
+        detail::gSortIntPartitionHook = [](const int* first, const int* last, const int*, const int*) {
+            sWork += last - first;
+        };
+        ZEQKelSortInt(v.data(), static_cast<int>(n));
+        detail::gSortIntPartitionHook = nullptr;
+        EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << shape.what;
+        EXPECT_LE(sWork, 40 * n) << shape.what;
+    }
 }
 
 // ---- integer search -------------------------------------------------------

@@ -1,3 +1,5 @@
+// The string cache: sharing of equal texts, the keep-and-drop rule of
+// CheckCache, null and empty texts, and results without memory.
 #include "ZEQKelString.h"
 #include "ZEQKelStringCacheInternal.h"
 #include "ZEQKelTestSupport.h"

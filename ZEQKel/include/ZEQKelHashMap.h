@@ -173,14 +173,17 @@ public:
     std::pair<iterator, bool> insert(const Entry& entry)
     {
         const Key& key = KeyOf()(entry);
-        if (ZEQKelHashTableNode* found = FindNode(key))
+        const unsigned int buckets = bucket_count();
+        unsigned int bucket = buckets ? BucketOf(key) : 0;
+        if (ZEQKelHashTableNode* found = buckets ? FindInBucket(bucket, key) : nullptr)
             return std::pair<iterator, bool>(iterator(found, this), false);
         if (mElementCount == max_size() || !resize(mElementCount + 1))
             return std::pair<iterator, bool>(end(), false);
         Node* node = new Node(entry);
         if (!node)
             return std::pair<iterator, bool>(end(), false);
-        const unsigned int bucket = BucketOf(key);
+        if (bucket_count() != buckets)
+            bucket = BucketOf(key);
         node->mNext = BucketHead(bucket);
         mBuckets[bucket] = node;
         ++mElementCount;
@@ -220,10 +223,12 @@ public:
     }
 
 private:
-    // Callers make sure the table has buckets.
+    // Callers make sure the table has buckets. The hash is folded to 32 bits
+    // first: bucket counts are 32-bit, and the narrower division is faster.
     unsigned int BucketOf(const Key& key) const
     {
-        return static_cast<unsigned int>(static_cast<std::size_t>(mHash(key)) % bucket_count());
+        const std::uint64_t hash = static_cast<std::uint64_t>(mHash(key));
+        return static_cast<unsigned int>(hash ^ (hash >> 32)) % bucket_count();
     }
     ZEQKelHashTableNode* FindInBucket(unsigned int bucket, const Key& key) const
     {

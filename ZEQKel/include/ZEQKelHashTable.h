@@ -63,7 +63,13 @@ public:
     {
         ZEQKEL_CLASS_PATTERN(Iterator)
     protected:
-        virtual ~Iterator();
+        // Inline, so that the typed iterators made and dropped by every lookup
+        // cost no call into the library.
+        virtual ~Iterator()
+        {
+            mNode = nullptr;
+            mTable = nullptr;
+        }
 
     public:
         // Iterators compare by their node only.

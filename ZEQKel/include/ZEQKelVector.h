@@ -190,7 +190,10 @@ public:
         if (mEnd == mLimit)
         {
             const T copyOfValue(value); // value may live in the storage about to move
-            if (!reallocate(mBegin == mEnd ? 1u : 2u * static_cast<std::size_t>(size())))
+            // A doubled size is at most 2^33 and so never wraps in 64 bits;
+            // the storage helper refuses counts past the 32-bit byte size.
+            const std::uint64_t doubled = mBegin == mEnd ? 1u : 2u * static_cast<std::uint64_t>(size());
+            if (doubled > static_cast<std::size_t>(-1) || !reallocate(static_cast<std::size_t>(doubled)))
                 return 0;
             ::new (static_cast<void*>(mEnd)) T(copyOfValue);
         }

@@ -216,12 +216,6 @@ ZEQKelHashTableNode* ZEQKelHashTableBase::FirstNode() const
 
 // ---- iterator -----------------------------------------------------------------------
 
-ZEQKelHashTableBase::Iterator::~Iterator()
-{
-    mNode = nullptr;
-    mTable = nullptr;
-}
-
 void ZEQKelHashTableBase::Iterator::Inc()
 {
     if (!mNode)

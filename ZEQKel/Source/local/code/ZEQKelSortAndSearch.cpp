@@ -18,10 +18,17 @@
 // three-way partition gathers every copy into the middle, so neither side
 // holds the value again and an all-equal range is done in one partition.
 //
-// The scans carry no bounds checks: an element at or above the pivot always
-// stands at the upper scan's limit, one at or below it just under the lower
-// one (the median of three puts the first ones there), so each scan stops on
-// an element before it could leave the range.
+// Speed within the fixed steps. The partition exchanges the k-th element
+// above the pivot from the front with the k-th element below it from the
+// back; away from where the scans meet, these pairs are found a block of 64
+// at a time without branching on the elements (blocks without a pair, as in
+// ordered runs, are passed by a vectorised count), and the pairs are
+// exchanged exactly as the plain scans would. The plain scans finish the
+// partition and carry no bounds checks: an element at or above the pivot
+// always stands at the upper scan's limit, one at or below it just under the
+// lower one (the median of three puts the first ones there), so each scan
+// stops on an element before it could leave the range. The three-way
+// partition splits with the same block scheme, exchanging from both ends.
 //
 // The generic routines use the C library's qsort and bsearch.
 #include "ZEQKelSortAndSearch.h"
@@ -31,6 +38,7 @@
 #include "ZEQKelSortAndSearchInternal.h"
 #include "ZEQKelTrace.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -66,17 +74,24 @@ unsigned int DrawRandom16()
 }
 
 // For each position, the first smallest element among it and those after it
-// is exchanged with it when smaller.
+// is exchanged with it when smaller. The minimum is tracked with selects, not
+// branches, which short random ranges would mispredict; the exchange with
+// itself, when nothing is smaller, changes nothing.
 void SelectionSort(int* first, int* last)
 {
     for (int* position = first; position + 1 < last; ++position)
     {
         int* smallest = position;
+        int least = *position;
         for (int* candidate = position + 1; candidate < last; ++candidate)
-            if (*candidate < *smallest)
-                smallest = candidate;
-        if (*smallest < *position)
-            std::swap(*smallest, *position);
+        {
+            const int element = *candidate;
+            const bool lower = element < least;
+            smallest = lower ? candidate : smallest;
+            least = lower ? element : least;
+        }
+        *smallest = *position;
+        *position = least;
     }
 }
 
@@ -107,6 +122,68 @@ struct Middle
     int* end;
 };
 
+// Block scans. The partition exchanges the k-th element above the pivot
+// counted from the front with the k-th element below it counted from the back.
+// Far from where the scans meet, these pairs are found a block at a time:
+// every element of a block is compared and its offset recorded without a
+// branch, which spares the mispredicted branch per element of a plain scan.
+const int cBlockSize = 64;
+
+// Counts the elements of [block, block + cBlockSize) on the wrong side of
+// `value` (above it for a front block, below it for a back block) and the
+// copies of value in it. Straight-line code the compiler turns into vector
+// instructions: a block without pairs, the rule in sorted runs, costs a
+// fraction of a comparison per element.
+template <bool Front> int CountMisplaced(const int* block, int value, int& copies)
+{
+    int misplaced = 0;
+    copies = 0;
+    for (int i = 0; i < cBlockSize; ++i)
+    {
+        misplaced += Front ? block[i] > value : block[i] < value;
+        copies += block[i] == value;
+    }
+    return misplaced;
+}
+
+// Offsets in [block, block + cBlockSize) of the elements above `value`, in
+// rising order. False when the block holds a copy of value besides the pivot.
+bool ScanFrontBlock(const int* block, int value, const int* pivot, unsigned char* offsets, int& count)
+{
+    int copies;
+    count = CountMisplaced<true>(block, value, copies);
+    if (copies != ((pivot >= block && pivot < block + cBlockSize) ? 1 : 0))
+        return false;
+    if (count == 0)
+        return true;
+    count = 0;
+    for (int i = 0; i < cBlockSize; ++i)
+    {
+        offsets[count] = static_cast<unsigned char>(i);
+        count += block[i] > value;
+    }
+    return true;
+}
+
+// Offsets, counted down from `blockEnd` - 1, of the elements below `value`.
+bool ScanBackBlock(const int* blockEnd, int value, const int* pivot, unsigned char* offsets, int& count)
+{
+    const int* block = blockEnd - cBlockSize;
+    int copies;
+    count = CountMisplaced<false>(block, value, copies);
+    if (copies != ((pivot >= block && pivot < blockEnd) ? 1 : 0))
+        return false;
+    if (count == 0)
+        return true;
+    count = 0;
+    for (int i = 0; i < cBlockSize; ++i)
+    {
+        offsets[count] = static_cast<unsigned char>(i);
+        count += blockEnd[-1 - i] < value;
+    }
+    return true;
+}
+
 // The designed partition of [first, last) around the pivot at `pivot`, for a
 // range that holds no other copy of the pivot's value. Returns false as soon
 // as it meets such a copy; the range is then some permutation of itself.
@@ -119,9 +196,82 @@ bool PartitionAroundUniquePivot(int* const first, int* const last, int* pivot, M
         std::swap(*pivot, *to);
         pivot = to;
     };
+    // Exchanges the pair the scans stopped at (lo above the pivot, hi below
+    // it). A pivot the scans have passed follows the scan that passed it.
+    auto exchangePair = [&](int* above, int* below) {
+        std::swap(*above, *below);
+        if (pivot > below)
+        {
+            movePivotTo(below);
+            lo = above + 1;
+            hi = below + 1;
+        }
+        else if (pivot >= above)
+        {
+            lo = above + 1;
+            hi = below;
+        }
+        else
+        {
+            movePivotTo(above);
+            lo = above;
+            hi = below;
+        }
+    };
+
+    // The pairs far from the meeting point, a block at a time. What is left
+    // of the blocks when they come close is found again by the plain scans.
+    unsigned char frontOffsets[cBlockSize];
+    unsigned char backOffsets[cBlockSize];
+    int frontCount = 0, backCount = 0, frontNext = 0, backNext = 0;
+    int* frontBlock = first; // the front block being exchanged
+    int* backBlock = last;   // the end of the back block being exchanged
+    int* unscannedBegin = first;
+    int* unscannedEnd = last;
+    for (;;)
+    {
+        if (frontNext == frontCount)
+        {
+            if (unscannedEnd - unscannedBegin < cBlockSize)
+                break;
+            frontBlock = unscannedBegin;
+            unscannedBegin += cBlockSize;
+            frontNext = 0;
+            if (!ScanFrontBlock(frontBlock, value, pivot, frontOffsets, frontCount))
+                return false;
+        }
+        if (backNext == backCount)
+        {
+            if (unscannedEnd - unscannedBegin < cBlockSize)
+                break;
+            backBlock = unscannedEnd;
+            unscannedEnd -= cBlockSize;
+            backNext = 0;
+            if (!ScanBackBlock(backBlock, value, pivot, backOffsets, backCount))
+                return false;
+        }
+        const int pairs = std::min(frontCount - frontNext, backCount - backNext);
+        for (int k = 0; k < pairs; ++k)
+            exchangePair(frontBlock + frontOffsets[frontNext + k], backBlock - 1 - backOffsets[backNext + k]);
+        frontNext += pairs;
+        backNext += pairs;
+    }
+
+    // The rest with the plain scans, which also find every end of the
+    // partition. Their first round need not pass again over what the blocks
+    // have shown to hold no pair: up to the next element above the pivot in
+    // front, down to the next one below it at the back. Either skip is taken
+    // only where the plain scan could not have ended inside it.
+    int* upFrom = frontNext < frontCount ? frontBlock + frontOffsets[frontNext] : unscannedBegin;
+    int* downFrom = backNext < backCount ? backBlock - backOffsets[backNext] : unscannedEnd;
+    if (upFrom >= hi)
+        upFrom = lo;
+    if (downFrom <= lo)
+        downFrom = hi;
     for (;;)
     {
         int* const start = lo;
+        lo = upFrom;
 
         // Up from lo over the elements below the pivot and the pivot itself.
         // An element at or above the pivot stands at hi (at last - 1 while hi
@@ -147,7 +297,7 @@ bool PartitionAroundUniquePivot(int* const first, int* const last, int* pivot, M
         // Down from hi over the elements above the pivot and the pivot itself,
         // not below start. The element just under start (or at first) is
         // below the pivot, so this scan stops by itself too.
-        --hi;
+        hi = downFrom - 1;
         for (;;)
         {
             while (*hi > value)
@@ -186,18 +336,9 @@ bool PartitionAroundUniquePivot(int* const first, int* const last, int* pivot, M
             return true;
         }
 
-        std::swap(*lo, *hi);
-        if (pivot > hi)
-        {
-            movePivotTo(hi);
-            ++hi;
-            ++lo;
-        }
-        else if (pivot >= lo)
-            ++lo;
-        else
-            movePivotTo(lo);
-
+        exchangePair(lo, hi);
+        upFrom = lo;
+        downFrom = hi;
         if (lo == hi)
         {
             if (pivot < lo)
@@ -215,30 +356,87 @@ bool PartitionAroundUniquePivot(int* const first, int* const last, int* pivot, M
     }
 }
 
+// Moves the elements of [first, last) for which `goesFront` holds before the
+// others and returns where the others begin. Pairs on the wrong sides are
+// exchanged from both ends, found a block at a time as in the partition
+// above. Exchanging from both ends, rather than shifting one side along,
+// breaks up orders such as rising-then-falling runs: shifted, they would hand
+// the next range the same equal first and last elements, whose median of
+// three is then always their value.
+template <typename Predicate> int* SplitRange(int* first, int* last, Predicate goesFront)
+{
+    unsigned char frontOffsets[cBlockSize];
+    unsigned char backOffsets[cBlockSize];
+    int frontCount = 0, backCount = 0, frontNext = 0, backNext = 0;
+    int* frontBlock = first;
+    int* backBlock = last;
+    int* unscannedBegin = first;
+    int* unscannedEnd = last;
+    for (;;)
+    {
+        if (frontNext == frontCount)
+        {
+            if (unscannedEnd - unscannedBegin < cBlockSize)
+                break;
+            frontBlock = unscannedBegin;
+            unscannedBegin += cBlockSize;
+            frontNext = frontCount = 0;
+            int staying = 0;
+            for (int i = 0; i < cBlockSize; ++i)
+                staying += goesFront(frontBlock[i]);
+            if (staying != cBlockSize)
+                for (int i = 0; i < cBlockSize; ++i)
+                {
+                    frontOffsets[frontCount] = static_cast<unsigned char>(i);
+                    frontCount += !goesFront(frontBlock[i]);
+                }
+        }
+        if (backNext == backCount)
+        {
+            if (unscannedEnd - unscannedBegin < cBlockSize)
+                break;
+            backBlock = unscannedEnd;
+            unscannedEnd -= cBlockSize;
+            backNext = backCount = 0;
+            int leaving = 0;
+            for (int i = 0; i < cBlockSize; ++i)
+                leaving += goesFront(unscannedEnd[i]);
+            if (leaving != 0)
+                for (int i = 0; i < cBlockSize; ++i)
+                {
+                    backOffsets[backCount] = static_cast<unsigned char>(i);
+                    backCount += goesFront(backBlock[-1 - i]);
+                }
+        }
+        const int pairs = std::min(frontCount - frontNext, backCount - backNext);
+        for (int k = 0; k < pairs; ++k)
+            std::swap(frontBlock[frontOffsets[frontNext + k]], backBlock[-1 - backOffsets[backNext + k]]);
+        frontNext += pairs;
+        backNext += pairs;
+    }
+
+    // Before lo all go front, from hi on none; the rest pair by pair.
+    int* lo = frontNext < frontCount ? frontBlock + frontOffsets[frontNext] : unscannedBegin;
+    int* hi = backNext < backCount ? backBlock - backOffsets[backNext] : unscannedEnd;
+    for (;;)
+    {
+        while (lo < hi && goesFront(*lo))
+            ++lo;
+        while (lo < hi && !goesFront(hi[-1]))
+            --hi;
+        if (lo == hi)
+            return lo;
+        std::swap(*lo++, *--hi);
+    }
+}
+
 // Partition of [first, last) into the elements below `value`, those equal to
 // it (the middle) and those above it.
 Middle PartitionThreeWay(int* first, int* last, int value)
 {
-    int* below = first; // end of the elements below value
-    int* next = first;  // next element to place
-    int* above = last;  // start of the elements above value
-    while (next < above)
-    {
-        const int element = *next;
-        if (element < value)
-        {
-            *next++ = *below;
-            *below++ = element;
-        }
-        else if (element > value)
-        {
-            *next = *--above;
-            *above = element;
-        }
-        else
-            ++next;
-    }
-    return {below, above};
+    int* equalBegin = SplitRange(first, last, [value](int e) { return e < value; });
+    int* equalEnd = SplitRange(equalBegin, last, [value](int e) { return e == value; });
+    return {equalBegin, equalEnd};
 }
 
 void SortRange(int* first, int* last)

@@ -164,7 +164,8 @@ int ZEQKelPVoidVector::push_back(void* value)
 {
     if (mEnd == mLimit)
     {
-        const std::size_t doubled = mBegin == mEnd ? 1u : 2u * static_cast<std::size_t>(size());
+        // Counted in 64 bits, so that doubling cannot wrap on any layout.
+        const std::uint64_t doubled = mBegin == mEnd ? 1u : 2u * static_cast<std::uint64_t>(size());
         if (doubled > UINT_MAX || !reallocate(static_cast<unsigned int>(doubled)))
             return 0;
     }
