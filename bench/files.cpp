@@ -25,7 +25,8 @@ namespace
 // A text file of 20000 lines of 20 to 80 characters, made once per process.
 const std::string& TextFile()
 {
-    static const std::string path = [] {
+    static const std::string path = []
+    {
         char pattern[] = "/tmp/zeqkel-bench-files-XXXXXX";
         const int descriptor = mkstemp(pattern);
         if (descriptor >= 0)
@@ -33,7 +34,8 @@ const std::string& TextFile()
         std::ofstream out(pattern, std::ios::binary);
         std::mt19937 random(1);
         for (int i = 0; i < 20000; ++i)
-            out << std::string(20 + random() % 60, static_cast<char>('a' + i % 26)) << (i % 3 ? "\n" : "\r\n");
+            out << std::string(20 + random() % 60, static_cast<char>('a' + i % 26))
+                << (i % 3 ? "\n" : "\r\n");
         return std::string(pattern);
     }();
     return path;
@@ -84,7 +86,8 @@ void LibraryBlockRead(benchmark::State& state)
     {
         ZEQKelFile file(path, "rb");
         std::size_t bytes = 0;
-        while (unsigned int got = file.ReadAndReturnSize(block.data(), static_cast<unsigned int>(block.size())))
+        while (unsigned int got =
+                   file.ReadAndReturnSize(block.data(), static_cast<unsigned int>(block.size())))
             bytes += got;
         benchmark::DoNotOptimize(bytes);
     }
@@ -97,7 +100,8 @@ void StdBlockRead(benchmark::State& state)
     {
         std::ifstream file(TextFile(), std::ios::binary);
         std::size_t bytes = 0;
-        while (file.read(block.data(), static_cast<std::streamsize>(block.size())) || file.gcount() > 0)
+        while (file.read(block.data(), static_cast<std::streamsize>(block.size())) ||
+               file.gcount() > 0)
             bytes += static_cast<std::size_t>(file.gcount());
         benchmark::DoNotOptimize(bytes);
     }
@@ -181,7 +185,8 @@ public:
             const auto library = mTimes.find(pair[0]);
             const auto peer = mTimes.find(pair[1]);
             if (library != mTimes.end() && peer != mTimes.end() && peer->second > 0)
-                std::printf("ratio %s / %s: %.2f\n", pair[0], pair[1], library->second / peer->second);
+                std::printf("ratio %s / %s: %.2f\n", pair[0], pair[1],
+                            library->second / peer->second);
         }
     }
 

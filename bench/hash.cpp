@@ -122,14 +122,38 @@ template <typename Set> void Rehash(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kKeys);
 }
 
-void Insert_ZEQKel(benchmark::State& s) { Insert<LibrarySet>(s); }
-void Insert_std(benchmark::State& s) { Insert<StdSet>(s); }
-void Find_ZEQKel(benchmark::State& s) { Find<LibrarySet>(s); }
-void Find_std(benchmark::State& s) { Find<StdSet>(s); }
-void Erase_ZEQKel(benchmark::State& s) { Erase<LibrarySet>(s); }
-void Erase_std(benchmark::State& s) { Erase<StdSet>(s); }
-void Rehash_ZEQKel(benchmark::State& s) { Rehash<LibrarySet>(s); }
-void Rehash_std(benchmark::State& s) { Rehash<StdSet>(s); }
+void Insert_ZEQKel(benchmark::State& s)
+{
+    Insert<LibrarySet>(s);
+}
+void Insert_std(benchmark::State& s)
+{
+    Insert<StdSet>(s);
+}
+void Find_ZEQKel(benchmark::State& s)
+{
+    Find<LibrarySet>(s);
+}
+void Find_std(benchmark::State& s)
+{
+    Find<StdSet>(s);
+}
+void Erase_ZEQKel(benchmark::State& s)
+{
+    Erase<LibrarySet>(s);
+}
+void Erase_std(benchmark::State& s)
+{
+    Erase<StdSet>(s);
+}
+void Rehash_ZEQKel(benchmark::State& s)
+{
+    Rehash<LibrarySet>(s);
+}
+void Rehash_std(benchmark::State& s)
+{
+    Rehash<StdSet>(s);
+}
 
 // Several rounds each, so that no side pays alone for the first touch of the
 // heap's pages.

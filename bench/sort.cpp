@@ -79,9 +79,9 @@ std::vector<int> OrganPipe()
     return v;
 }
 
-const Shape cShapes[] = {{"random", RandomInts},         {"sorted", Ascending},
-                         {"reversed", Descending},       {"all_equal", AllEqual},
-                         {"16_values", SixteenValues},   {"organ_pipe", OrganPipe}};
+const Shape cShapes[] = {{"random", RandomInts},       {"sorted", Ascending},
+                         {"reversed", Descending},     {"all_equal", AllEqual},
+                         {"16_values", SixteenValues}, {"organ_pipe", OrganPipe}};
 
 int CompareInts(const void* a, const void* b)
 {
@@ -99,7 +99,8 @@ struct Sorter
 const Sorter cSorters[] = {
     {"ZEQKelSortInt", [](int* a, int n) { ZEQKelSortInt(a, n); }},
     {"std::sort", [](int* a, int n) { std::sort(a, a + n); }},
-    {"qsort", [](int* a, int n) { std::qsort(a, static_cast<std::size_t>(n), sizeof(int), CompareInts); }},
+    {"qsort",
+     [](int* a, int n) { std::qsort(a, static_cast<std::size_t>(n), sizeof(int), CompareInts); }},
 #ifdef ZEQKEL_BENCH_HAVE_PDQSORT
     {"pdqsort", [](int* a, int n) { boost::sort::pdqsort(a, a + n); }},
 #endif
@@ -148,8 +149,9 @@ public:
 
     void PrintRatios() const
     {
-        std::printf("\nZEQKelSortInt time / peer time, %zu ints (below 1: ZEQKelSortInt is faster)\n",
-                    cElements);
+        std::printf(
+            "\nZEQKelSortInt time / peer time, %zu ints (below 1: ZEQKelSortInt is faster)\n",
+            cElements);
         std::printf("%-12s", "shape");
         for (const Sorter& peer : cSorters)
             if (peer.sort != cSorters[0].sort)
@@ -199,8 +201,8 @@ int main(int argc, char** argv)
         inputs.push_back(shape.make());
     for (std::size_t s = 0; s < inputs.size(); ++s)
         for (const Sorter& sorter : cSorters)
-            benchmark::RegisterBenchmark(RatioReporter::Name(cShapes[s], sorter).c_str(), SortBenchmark,
-                                         &inputs[s], &sorter)
+            benchmark::RegisterBenchmark(RatioReporter::Name(cShapes[s], sorter).c_str(),
+                                         SortBenchmark, &inputs[s], &sorter)
                 ->Unit(benchmark::kMillisecond);
 
     benchmark::Initialize(&argc, argv);

@@ -188,7 +188,8 @@ std::string HashInput(benchmark::State& state)
 
 void CountBytes(benchmark::State& state)
 {
-    const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(state.range(0));
+    const double bytes =
+        static_cast<double>(state.iterations()) * static_cast<double>(state.range(0));
     state.counters["bytes_per_ns"] = benchmark::Counter(bytes * 1e-9, benchmark::Counter::kIsRate);
 }
 
@@ -225,7 +226,8 @@ void Format_ZEQKel(benchmark::State& state)
     double value = 123.456;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(ZEQKelConvertDoubleToString(value, buffer, sizeof buffer, 6, -1, ' ', 0, 0, 0));
+        benchmark::DoNotOptimize(
+            ZEQKelConvertDoubleToString(value, buffer, sizeof buffer, 6, -1, ' ', 0, 0, 0));
         value += 1.25;
     }
 }
@@ -287,7 +289,8 @@ public:
             {
                 const auto other = mTimes.find(family + peer + suffix);
                 if (other != mTimes.end())
-                    std::printf("  %-14s %-9s %7.2f\n", (family + suffix).c_str(), peer + 1, other->second / time);
+                    std::printf("  %-14s %-9s %7.2f\n", (family + suffix).c_str(), peer + 1,
+                                other->second / time);
             }
         }
     }

@@ -64,7 +64,8 @@ const std::vector<std::string>& Texts()
 
 const std::vector<ZEQKelString>& Strings()
 {
-    static const std::vector<ZEQKelString> keys = [] {
+    static const std::vector<ZEQKelString> keys = []
+    {
         std::vector<ZEQKelString> strings;
         for (const std::string& text : Texts())
             strings.emplace_back(text.c_str());
@@ -75,9 +76,18 @@ const std::vector<ZEQKelString>& Strings()
 
 // The keys of each kind, in the order in which the workloads meet them.
 template <typename Key> const std::vector<Key>& KeysOf();
-template <> const std::vector<int>& KeysOf<int>() { return Ints(); }
-template <> const std::vector<std::string>& KeysOf<std::string>() { return Texts(); }
-template <> const std::vector<ZEQKelString>& KeysOf<ZEQKelString>() { return Strings(); }
+template <> const std::vector<int>& KeysOf<int>()
+{
+    return Ints();
+}
+template <> const std::vector<std::string>& KeysOf<std::string>()
+{
+    return Texts();
+}
+template <> const std::vector<ZEQKelString>& KeysOf<ZEQKelString>()
+{
+    return Strings();
+}
 
 template <typename Set> std::unique_ptr<Set> Filled(const std::vector<typename Set::key_type>& keys)
 {
@@ -157,7 +167,8 @@ template <typename Set> void EraseDuringWalk(benchmark::State& state)
 // 200,000 texts: 100,000 distinct ones, each twice, in a scrambled order.
 const std::vector<std::string>& CacheTexts()
 {
-    static const std::vector<std::string> texts = [] {
+    static const std::vector<std::string> texts = []
+    {
         std::vector<std::string> distinct = TextKeys(cKeyCount / 2);
         std::vector<std::string> all(distinct);
         all.insert(all.end(), distinct.begin(), distinct.end());
@@ -197,10 +208,12 @@ void CacheInsert_std(benchmark::State& state)
 }
 
 #define ZEQKEL_BENCH_PAIR(Workload, Label, LibraryKey, StdKey)                                     \
-    BENCHMARK_TEMPLATE(Workload, LibrarySet<LibraryKey>)                                          \
-        ->Name(#Label "/ZEQKel")                                                                  \
-        ->Unit(benchmark::kMillisecond);                                                          \
-    BENCHMARK_TEMPLATE(Workload, std::set<StdKey>)->Name(#Label "/std")->Unit(benchmark::kMillisecond);
+    BENCHMARK_TEMPLATE(Workload, LibrarySet<LibraryKey>)                                           \
+        ->Name(#Label "/ZEQKel")                                                                   \
+        ->Unit(benchmark::kMillisecond);                                                           \
+    BENCHMARK_TEMPLATE(Workload, std::set<StdKey>)                                                 \
+        ->Name(#Label "/std")                                                                      \
+        ->Unit(benchmark::kMillisecond);
 
 ZEQKEL_BENCH_PAIR(Insert, IntInsert, int, int)
 ZEQKEL_BENCH_PAIR(Walk, IntWalk, int, int)
@@ -247,7 +260,8 @@ public:
         {
             const std::string& name = entry.first;
             const std::string suffix = "/ZEQKel";
-            if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            if (name.size() <= suffix.size() ||
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
                 continue;
             const std::string workload = name.substr(0, name.size() - suffix.size());
             auto peer = mTimes.find(workload + "/std");

@@ -51,6 +51,6 @@ void ShowContainers()
     std::printf("11 temperatures: capacity %d\n", temperatures.capacity());
     ZEQKelArrayZEQKelString labels;
     labels.SetAtIndex(3, ZEQKelString("flange"));
-    std::printf("labels after SetAtIndex(3): size %d, [0] \"%s\", [3] \"%s\"\n", labels.size(), labels[0].c_str(),
-                labels[3].c_str());
+    std::printf("labels after SetAtIndex(3): size %d, [0] \"%s\", [3] \"%s\"\n", labels.size(),
+                labels[0].c_str(), labels[3].c_str());
 }

@@ -67,12 +67,13 @@ void ShowFiles()
     int version;
     std::memcpy(&raw, "V2.5", sizeof raw);
     ZEQKelFormatConversion::ConvString(raw, version);
-    std::printf("stored bytes 00 00 01 02 read as %d; version field 'V2.5' as %d\n", value, version);
+    std::printf("stored bytes 00 00 01 02 read as %d; version field 'V2.5' as %d\n", value,
+                version);
 
     ZEQKelString owner;
     if (ZEQKelFile::OwnerName(path, owner) == 0)
-        std::printf("size %.0f bytes, owner '%s', exists %d\n", ZEQKelFile::Size(path), owner.c_str(),
-                    ZEQKelFile::Exists(path));
+        std::printf("size %.0f bytes, owner '%s', exists %d\n", ZEQKelFile::Size(path),
+                    owner.c_str(), ZEQKelFile::Exists(path));
     ZEQKelFile::Remove(path);
     std::printf("after Remove: exists %d\n", ZEQKelFile::Exists(path));
     ZEQKelFile missing(path, "rb"); // prints why it cannot be opened

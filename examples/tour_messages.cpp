@@ -73,15 +73,19 @@ void ShowTracingAndMessages()
     std::printf("-- tracing and messages --\n");
     LoadAndSolve();
 
-    ZEQKelMsgDisplay::PrintInfoMessageOfCatalog("Mesh", "I1", "Read /P1 elements in /P2 s", 1250, 0.75);
+    ZEQKelMsgDisplay::PrintInfoMessageOfCatalog("Mesh", "I1", "Read /P1 elements in /P2 s", 1250,
+                                                0.75);
     ZEQKelMsgDisplay::PrintWarningMessageOfCatalog("Mesh", "W1", "Element /P1 is distorted", 17);
 
     ZEQKelMsgDisplay::SetFactory(&LogDisplay::Make);
-    const unsigned long first = ZEQKelMsgDisplay::PrintErrorMessageOfCatalog("Solver", "E1", "No convergence");
-    const unsigned long second = ZEQKelMsgDisplay::PrintErrorMessageOfCatalog("Solver", "E1", "No convergence");
+    const unsigned long first =
+        ZEQKelMsgDisplay::PrintErrorMessageOfCatalog("Solver", "E1", "No convergence");
+    const unsigned long second =
+        ZEQKelMsgDisplay::PrintErrorMessageOfCatalog("Solver", "E1", "No convergence");
     std::printf("  answers %lu, then %lu (ignored)\n", first, second);
     ZEQKelMsgDisplay::StartTransaction("Solver"); // shows the catalog's messages again
-    ZEQKelMsgDisplay::PrintErrorMessageOfCatalog("Solver", "E1", "No convergence after /P1 steps", 50);
+    ZEQKelMsgDisplay::PrintErrorMessageOfCatalog("Solver", "E1", "No convergence after /P1 steps",
+                                                 50);
     ZEQKelMsgDisplay::EndTransaction(0);
     ZEQKelMsgDisplay::SetFactory(&ZEQKelMsgDisplay::CreateInstance);
 }

@@ -26,6 +26,7 @@ void ShowObjects()
                 root.IsAKindOf("ZEQKelCountable"), root.IsAKindOf("ZEQKelNonCopyable"));
     part->IncRef();
     if (part->GetRef() != 2) // a failed check prints its report and the program goes on
-        cThisFile.FireAssertion("part->GetRef() == 2", __LINE__).print(part->GetRef(), "part->GetRef()");
+        cThisFile.FireAssertion("part->GetRef() == 2", __LINE__)
+            .print(part->GetRef(), "part->GetRef()");
     delete part;
 }

@@ -44,5 +44,6 @@ void ShowOrderedContainers()
     ZEQKelString::CreateInCache("temporary");
     ZEQKelString::CheckCache(); // drops "temporary", keeps the text held by `kept`
     std::printf("after check   : \"%s\" is still cached (%s)\n", kept.c_str(),
-                ZEQKelString::CreateInCache("node-set-A").c_str() == kept.c_str() ? "shared" : "new");
+                ZEQKelString::CreateInCache("node-set-A").c_str() == kept.c_str() ? "shared"
+                                                                                  : "new");
 }

@@ -26,7 +26,8 @@ struct Load
 
 int CompareNodes(const void* a, const void* b)
 {
-    return ZEQKelCmpIntAscend(&static_cast<const Load*>(a)->node, &static_cast<const Load*>(b)->node);
+    return ZEQKelCmpIntAscend(&static_cast<const Load*>(a)->node,
+                              &static_cast<const Load*>(b)->node);
 }
 
 } // namespace
@@ -41,8 +42,10 @@ void ShowSorting()
     ZEQKelSortInt(nodes, count); // twelve elements: one draw from the pivot generator
     PrintInts("ZEQKelSortInt:", nodes, count);
     const int* found = ZEQKelSearchInt(19, nodes, count);
-    std::printf("  ZEQKelSearchInt(19):         index %d\n", found ? static_cast<int>(found - nodes) : -1);
-    std::printf("  ZEQKelSearchInt(20):         %s\n", ZEQKelSearchInt(20, nodes, count) ? "found" : "null");
+    std::printf("  ZEQKelSearchInt(19):         index %d\n",
+                found ? static_cast<int>(found - nodes) : -1);
+    std::printf("  ZEQKelSearchInt(20):         %s\n",
+                ZEQKelSearchInt(20, nodes, count) ? "found" : "null");
     const int distinct = ZEQKelSortIntWithoutDuplicates(nodes, count);
     PrintInts("distinct nodes:", nodes, distinct);
 
@@ -54,5 +57,6 @@ void ShowSorting()
         std::printf(" %+.2f", static_cast<const Load*>(e)->force);
     std::printf("\n");
     const Load missing = {5, 0.0};
-    std::printf("  loads on node 5:             %s\n", help.SearchFirst(&missing) ? "some" : "none");
+    std::printf("  loads on node 5:             %s\n",
+                help.SearchFirst(&missing) ? "some" : "none");
 }

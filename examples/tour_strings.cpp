@@ -28,8 +28,8 @@ void ShowStrings()
 
     const ZEQKelStringPair setting("units", "mm");
     const ZEQKelUnicodeString label("Länge");
-    std::printf("pair %s=%s; a %s of %u bytes\n", setting.first.c_str(), setting.second.c_str(), label.IsA(),
-                label.length());
+    std::printf("pair %s=%s; a %s of %u bytes\n", setting.first.c_str(), setting.second.c_str(),
+                label.IsA(), label.length());
 
     char buffer[32];
     const double values[] = {123.456, -0.000123, 1.0e100};

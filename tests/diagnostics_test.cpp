@@ -64,13 +64,17 @@ TEST(DiagnosticSettings, TraceFilterSelectsFiles)
         Environment environment;
         const char* expected;
     } cases[] = {
-        {"unset", {}, "ZEQProduct/src/StringTools.cpp 0\n/home/user/product/Other.cpp 0\nlong 0\n"
-                      "ZEQKel/Source/local/code/ZEQKelNodeAllocator.cpp 0\nend\n"},
-        {"String", {{"ZEQKelTrace", "String"}},
+        {"unset",
+         {},
+         "ZEQProduct/src/StringTools.cpp 0\n/home/user/product/Other.cpp 0\nlong 0\n"
+         "ZEQKel/Source/local/code/ZEQKelNodeAllocator.cpp 0\nend\n"},
+        {"String",
+         {{"ZEQKelTrace", "String"}},
          "ZEQ-D-Kel Trace methods from files with 'String' in path\n"
          "ZEQProduct/src/StringTools.cpp 1000\n/home/user/product/Other.cpp 0\nlong 0\n"
          "ZEQKel/Source/local/code/ZEQKelNodeAllocator.cpp 0\nend\n"},
-        {"empty", {{"ZEQKelTrace", ""}},
+        {"empty",
+         {{"ZEQKelTrace", ""}},
          "ZEQ-D-Kel Trace methods from files with '' in path\n"
          "ZEQProduct/src/StringTools.cpp 1000\n/home/user/product/Other.cpp 1000\nlong 1000\n"
          "ZEQKel/Source/local/code/ZEQKelNodeAllocator.cpp 1000\nend\n"},
@@ -106,7 +110,8 @@ TEST(Assertions, DisablingFollowsAtoi)
     {
         const char* value;
         bool silenced;
-    } cases[] = {{"0", false}, {"no", false}, {"", false}, {"1", true}, {"-1", true}, {" 2x", true}};
+    } cases[] = {{"0", false}, {"no", false}, {"", false},
+                 {"1", true},  {"-1", true},  {" 2x", true}};
     for (const Case& c : cases)
     {
         ChildResult result =
@@ -143,10 +148,10 @@ std::string UnderGdb(const std::string& mode, const Environment& environment)
     // The leak checker needs to trace the process itself, which it cannot
     // while gdb does.
     withSanitizerQuiet.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
-    ChildResult result = zeqkel_test::RunProgram(
-        {"gdb", "-nx", "-batch", "-ex", "run", "-ex", "bt", "-ex", "continue", "--args",
-         zeqkel_test::ChildPath("diagnostics"), mode},
-        withSanitizerQuiet, true);
+    ChildResult result =
+        zeqkel_test::RunProgram({"gdb", "-nx", "-batch", "-ex", "run", "-ex", "bt", "-ex",
+                                 "continue", "--args", zeqkel_test::ChildPath("diagnostics"), mode},
+                                withSanitizerQuiet, true);
     return result.output;
 }
 
@@ -165,7 +170,8 @@ TEST(DebugBreak, AssertStopsAfterTheLastValueLineUnderGdb)
     ASSERT_NE(after, std::string::npos) << output;
     EXPECT_LT(lastValue, trap) << output;
     EXPECT_LT(trap, after) << output;
-    EXPECT_EQ(output.find("SIGTRAP", trap + 1), std::string::npos) << "one break per report\n" << output;
+    EXPECT_EQ(output.find("SIGTRAP", trap + 1), std::string::npos) << "one break per report\n"
+                                                                   << output;
 }
 
 TEST(DebugBreak, ProgramEndStopsAtExitUnderGdb)
@@ -185,7 +191,8 @@ TEST(DebugBreak, NoBreakUnderGdbWithoutAMatchingName)
 {
     if (!HaveGdb())
         GTEST_SKIP() << "gdb is not installed";
-    for (const Environment& environment : {Environment{}, Environment{{"ZEQKelDebugBreak", "Other"}}})
+    for (const Environment& environment :
+         {Environment{}, Environment{{"ZEQKelDebugBreak", "Other"}}})
     {
         std::string output = UnderGdb("assert", environment);
         EXPECT_EQ(output.find("SIGTRAP"), std::string::npos) << output;

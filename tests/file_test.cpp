@@ -114,7 +114,7 @@ TEST(FormatConversion, LongIsA32BitConversionSignExtended)
         {0x04030201L, 0x01020304L},
         // a 64-bit long's upper half is ignored (a 32-bit long is only the lower half)
         {static_cast<long>(0x12345678AABBCCDDLL), static_cast<long>(static_cast<int>(0xDDCCBBAAu))},
-        {static_cast<long>(IntOfBytes(0xFF, 0xFF, 0xFF, 0xFE)), -2L},            // stored -2
+        {static_cast<long>(IntOfBytes(0xFF, 0xFF, 0xFF, 0xFE)), -2L}, // stored -2
         {-1L, -1L},
     };
     for (const Case& c : cases)
@@ -157,9 +157,9 @@ TEST(FormatConversion, VersionField)
         const char bytes[4];
         int expected;
     } cases[] = {
-        {{'V', '1', '.', '2'}, 12},   {{'V', '3', '.', '0'}, 30}, {{' ', '2', '3', '4'}, 2344},
-        {{'a', 'b', 'c', 'd'}, 0},    {{'V', ' ', '7', 'x'}, 70}, {{'V', '-', '1', '5'}, -145},
-        {{'V', '1', '\0', '9'}, 19},  {{'V', '1', '2', '\0'}, 120},
+        {{'V', '1', '.', '2'}, 12},  {{'V', '3', '.', '0'}, 30},   {{' ', '2', '3', '4'}, 2344},
+        {{'a', 'b', 'c', 'd'}, 0},   {{'V', ' ', '7', 'x'}, 70},   {{'V', '-', '1', '5'}, -145},
+        {{'V', '1', '\0', '9'}, 19}, {{'V', '1', '2', '\0'}, 120},
     };
     for (const Case& c : cases)
     {
@@ -388,7 +388,10 @@ protected:
         WriteWholeFile(mDir.File(name), content);
         return ZEQKelString(mDir.File(name).c_str());
     }
-    ZEQKelString PathOf(const std::string& name) const { return ZEQKelString(mDir.File(name).c_str()); }
+    ZEQKelString PathOf(const std::string& name) const
+    {
+        return ZEQKelString(mDir.File(name).c_str());
+    }
 
     zeqkel_test::TempDir mDir;
 };
@@ -396,7 +399,8 @@ protected:
 TEST_F(FileTest, OpenAndCloseRules)
 {
     const ZEQKelString missing = PathOf("missing.txt");
-    const std::string cantOpen = "Can't open '" + mDir.File("missing.txt") + "'\n" + std::strerror(ENOENT) + "\n";
+    const std::string cantOpen =
+        "Can't open '" + mDir.File("missing.txt") + "'\n" + std::strerror(ENOENT) + "\n";
 
     // A failed constructor keeps the name and prints the message.
     testing::internal::CaptureStdout();
@@ -785,7 +789,8 @@ TEST_F(FileTest, StaticQueriesAgreeWithTheFileStatus)
 
     // Times beyond the range of int are limited to it (the file system may
     // limit them itself). A 32-bit time_t has no such times.
-    const timespec far[2] = {{static_cast<time_t>(-(1LL << 33)), 0}, {static_cast<time_t>(1LL << 33), 0}};
+    const timespec far[2] = {{static_cast<time_t>(-(1LL << 33)), 0},
+                             {static_cast<time_t>(1LL << 33), 0}};
     if (sizeof(time_t) > sizeof(int) && utimensat(AT_FDCWD, path.c_str(), far, 0) == 0 &&
         stat(path.c_str(), &status) == 0)
     {
@@ -841,17 +846,19 @@ TEST_F(FileTest, OwnerNameWithoutMemory)
     const ZEQKelString path = MakeFile("owned.txt", "");
     const ZEQKelString before("before");
     const long long live = zeqkel_test::LiveAllocations();
-    const long rounds = zeqkel_test::SweepAllocationFailures([&](const zeqkel_test::FailNthAllocation& failure) {
-        ZEQKelString name(before);
-        const int result = ZEQKelFile::OwnerName(path, name);
-        if (failure.Fired())
+    const long rounds = zeqkel_test::SweepAllocationFailures(
+        [&](const zeqkel_test::FailNthAllocation& failure)
         {
-            EXPECT_EQ(result, -2);
-            EXPECT_STREQ(name.c_str(), "before");
-        }
-        else
-            EXPECT_EQ(result, 0);
-    });
+            ZEQKelString name(before);
+            const int result = ZEQKelFile::OwnerName(path, name);
+            if (failure.Fired())
+            {
+                EXPECT_EQ(result, -2);
+                EXPECT_STREQ(name.c_str(), "before");
+            }
+            else
+                EXPECT_EQ(result, 0);
+        });
     EXPECT_GT(rounds, 0);
     EXPECT_EQ(zeqkel_test::LiveAllocations(), live);
 }

@@ -40,7 +40,9 @@ public:
     class Walker : public Iterator
     {
     public:
-        Walker(ZEQKelHashTableNode* node, const ZEQKelHashTableBase* table) : Iterator(node, table) {}
+        Walker(ZEQKelHashTableNode* node, const ZEQKelHashTableBase* table) : Iterator(node, table)
+        {
+        }
         using Iterator::Inc;
     };
 
@@ -109,9 +111,15 @@ TEST(HashTableEngine, BucketCountsComeFromThePrimeTable)
     struct Case
     {
         unsigned int request, expected;
-    } cases[] = {{0, 7},           {1, 7},           {7, 7},
-                 {8, 53},          {53, 53},         {54, 97},
-                 {3145740, 6291469}, {4294967291u, 4294967291u}, {4294967292u, 4294967291u},
+    } cases[] = {{0, 7},
+                 {1, 7},
+                 {7, 7},
+                 {8, 53},
+                 {53, 53},
+                 {54, 97},
+                 {3145740, 6291469},
+                 {4294967291u, 4294967291u},
+                 {4294967292u, 4294967291u},
                  {UINT_MAX, 4294967291u}};
     for (const Case& c : cases)
         EXPECT_EQ(detail::HashBucketCountFor(c.request), c.expected) << c.request;
@@ -130,7 +138,8 @@ TEST(HashTableEngine, BucketCountsComeFromThePrimeTable)
     EXPECT_STREQ(table.IsA(), "ZEQKelHashTableBase");
     EXPECT_STREQ(table.Add(3)->IsA(), "ZEQKelHashTableNode");
     EXPECT_STREQ(KeyTable::Walker(nullptr, &table).IsA(), "ZEQKelHashTableBase::Iterator");
-    EXPECT_STREQ(ZEQKelHashMultiSetBase::cThisFile.Name(), "ZEQKel/Source/local/code/ZEQKelHashMap.cpp");
+    EXPECT_STREQ(ZEQKelHashMultiSetBase::cThisFile.Name(),
+                 "ZEQKel/Source/local/code/ZEQKelHashMap.cpp");
 }
 
 TEST(HashTableEngine, ResizeRelinksEveryNodeIntoItsNewBucket)
@@ -211,7 +220,8 @@ TEST(HashTableEngine, IterationVisitsBucketsInOrderAndChainsFrontToBack)
     KeyTable::Walker endOfChain(table.Find(2), &table);
     endOfChain.Inc();
     EXPECT_EQ(endOfChain.MyNode(), table.Find(20));
-    EXPECT_EQ(KeyTable::Walker(table.Find(2), nullptr) == KeyTable::Walker(table.Find(2), &table), 1);
+    EXPECT_EQ(KeyTable::Walker(table.Find(2), nullptr) == KeyTable::Walker(table.Find(2), &table),
+              1);
 }
 
 TEST(HashTableEngine, ClearDestroysEveryNodeAndKeepsTheBuckets)

@@ -23,7 +23,8 @@ TEST(MessageParameter, TextsOfTheCommonKinds)
         const char* text;
     } cases[] = {
         {Param(-5), "-5"},
-        {Param(LONG_MIN), sizeof(long) > 4 ? "-9223372036854775808" : "-2147483648"}, // the whole long
+        {Param(LONG_MIN),
+         sizeof(long) > 4 ? "-9223372036854775808" : "-2147483648"}, // the whole long
         {Param(0.5), "0.5"},
         {Param(1234567.0), "1.23457e+06"},
         {Param("a.txt"), "a.txt"},
@@ -158,7 +159,8 @@ protected:
     }
 
     // A message of catalog "CAT" through the test display.
-    static unsigned long Show(const char* defaultText, const Param& p1 = Param::ZEQKelDefaultParameter(),
+    static unsigned long Show(const char* defaultText,
+                              const Param& p1 = Param::ZEQKelDefaultParameter(),
                               const Param& p2 = Param::ZEQKelDefaultParameter())
     {
         ZEQKelMsgDisplay::SetFactory(&TestDisplay::Make);
@@ -232,7 +234,8 @@ TEST_F(MessageTest, CatalogLookupReplacesTheDefaultText)
     EXPECT_EQ(gRecord.lookupParamCount, 9);
     EXPECT_EQ(gRecord.lookupOutSize, 3000);
     EXPECT_EQ(gRecord.lookupPreset, "?");
-    EXPECT_EQ(gRecord.lookupParams, (std::vector<std::string>{"a", "2", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(gRecord.lookupParams,
+              (std::vector<std::string>{"a", "2", "", "", "", "", "", "", ""}));
 
     // A lookup that says yes but leaves "?" or nothing: the default text.
     for (const char* left : {"?", "?partial", ""})
@@ -259,8 +262,8 @@ TEST_F(MessageTest, AnswersReachTheCaller)
     {
         unsigned long answer;
         unsigned long returned;
-    } cases[] = {{16, 16}, {32, 32}, {0, ULONG_MAX}, {1, ULONG_MAX}, {48, ULONG_MAX}, {64, ULONG_MAX},
-                 {81, ULONG_MAX}, {ULONG_MAX, ULONG_MAX}};
+    } cases[] = {{16, 16},        {32, 32},        {0, ULONG_MAX},  {1, ULONG_MAX},
+                 {48, ULONG_MAX}, {64, ULONG_MAX}, {81, ULONG_MAX}, {ULONG_MAX, ULONG_MAX}};
     // ULONG_MAX: every bit of the platform's long (64 here, 32 on a 32-bit layout).
     for (const Case& c : cases)
     {
@@ -272,17 +275,23 @@ TEST_F(MessageTest, AnswersReachTheCaller)
 
 TEST_F(MessageTest, DefaultDisplayLines)
 {
-    const std::string output = Captured([] {
-        EXPECT_EQ(ZEQKelMsgDisplay::PrintErrorMessageOfCatalog("CAT", "E1", "File /P1 not found (//P2)", "a.txt", 7),
-                  16u);
-        EXPECT_EQ(ZEQKelMsgDisplay::PrintWarningMessageOfCatalog("CAT", "W1", "Check /P1", 0.25), 16u);
-        EXPECT_EQ(ZEQKelMsgDisplay::PrintInfoMessageOfCatalog("CAT", "I1", "Done"), 16u);
-        for (unsigned long type : {0ul, 16ul, 48ul, 112ul, 1ul, 17ul, 49ul, 113ul, 2ul, 18ul, 50ul, 114ul,
-                                   3ul, 32ul, 64ul, 19ul, 115ul})
-            ZEQKelMsgDisplay::PrintMessageOfCatalog(type, "CAT", "T", "t/P1", static_cast<long>(type));
-        DefaultProbe probe;
-        EXPECT_EQ(probe.DisplayMessage(2, "CAT", "N", nullptr), 16u);
-    });
+    const std::string output = Captured(
+        []
+        {
+            EXPECT_EQ(ZEQKelMsgDisplay::PrintErrorMessageOfCatalog(
+                          "CAT", "E1", "File /P1 not found (//P2)", "a.txt", 7),
+                      16u);
+            EXPECT_EQ(
+                ZEQKelMsgDisplay::PrintWarningMessageOfCatalog("CAT", "W1", "Check /P1", 0.25),
+                16u);
+            EXPECT_EQ(ZEQKelMsgDisplay::PrintInfoMessageOfCatalog("CAT", "I1", "Done"), 16u);
+            for (unsigned long type : {0ul, 16ul, 48ul, 112ul, 1ul, 17ul, 49ul, 113ul, 2ul, 18ul,
+                                       50ul, 114ul, 3ul, 32ul, 64ul, 19ul, 115ul})
+                ZEQKelMsgDisplay::PrintMessageOfCatalog(type, "CAT", "T", "t/P1",
+                                                        static_cast<long>(type));
+            DefaultProbe probe;
+            EXPECT_EQ(probe.DisplayMessage(2, "CAT", "N", nullptr), 16u);
+        });
     EXPECT_EQ(output, "Error: File a.txt not found (/P2)\n"
                       "Warning: Check 0.25\n"
                       "Information: Done\n"
@@ -310,14 +319,16 @@ TEST_F(MessageTest, IgnoredUntilATransactionOfTheCatalog)
     gRecord.answer = 16;
     EXPECT_EQ(ZEQKelMsgDisplay::PrintErrorMessageOfCatalog("CAT", "E1", "Disk full"), 16u);
     EXPECT_EQ(gRecord.shown, 3);
-    EXPECT_EQ(ZEQKelMsgDisplay::PrintErrorMessageOfCatalog("cat", "E1", "Disk full"), 0u); // still ignored
+    EXPECT_EQ(ZEQKelMsgDisplay::PrintErrorMessageOfCatalog("cat", "E1", "Disk full"),
+              0u); // still ignored
     ZEQKelMsgDisplay::EndTransaction(0);
 }
 
 TEST_F(MessageTest, TransactionRemovesOnlyItsCatalog)
 {
     TestDisplay display;
-    const char* pairs[][2] = {{"CAT", "E1"}, {"CAT", "E2"}, {"cat", "E1"}, {"CAT2", "E1"}, {nullptr, "E1"}};
+    const char* pairs[][2] = {
+        {"CAT", "E1"}, {"CAT", "E2"}, {"cat", "E1"}, {"CAT2", "E1"}, {nullptr, "E1"}};
     for (auto& pair : pairs)
         display.IgnoreMsg(pair[0], pair[1]);
     display.IgnoreMsg("CAT", "E1"); // at most once
@@ -347,9 +358,12 @@ TEST_F(MessageTest, BytesAboveAsciiHashIntoTheTable)
     } cases[] = {
         {"A", "B", 131 % 113},
         {nullptr, nullptr, 0},
-        {"\xFF", "", 112},              // sum -1
-        {"\x80\x80", "\x80", 68},       // sum -384
-        {"\xE4\xF6", "\xFC" "E1", 76}, // -28 - 10 - 4 + 69 + 49
+        {"\xFF", "", 112},        // sum -1
+        {"\x80\x80", "\x80", 68}, // sum -384
+        {"\xE4\xF6",
+         "\xFC"
+         "E1",
+         76}, // -28 - 10 - 4 + 69 + 49
     };
     for (const Case& c : cases)
         EXPECT_EQ(detail::IgnoreListBucket(c.catalog, c.msgId), c.bucket);
@@ -418,7 +432,8 @@ TEST_F(MessageTest, SettingTheCatalogFromItsOwnCopy)
         const char* seen = nullptr;
 
     protected:
-        unsigned long DisplayMessage(unsigned long, const char* catalog, const char*, const char*) override
+        unsigned long DisplayMessage(unsigned long, const char* catalog, const char*,
+                                     const char*) override
         {
             seen = catalog;
             return 16;
@@ -442,10 +457,12 @@ TEST_F(MessageTest, NoDisplayWithoutMemory)
         EXPECT_EQ(ZEQKelMsgDisplay::CreateInstance(), nullptr);
         EXPECT_TRUE(failure.Fired());
     }
-    const std::string output = Captured([] {
-        zeqkel_test::FailNthAllocation failure(1);
-        EXPECT_EQ(ZEQKelMsgDisplay::PrintErrorMessageOfCatalog("CAT", "E1", "not shown"), 0u);
-    });
+    const std::string output = Captured(
+        []
+        {
+            zeqkel_test::FailNthAllocation failure(1);
+            EXPECT_EQ(ZEQKelMsgDisplay::PrintErrorMessageOfCatalog("CAT", "E1", "not shown"), 0u);
+        });
     EXPECT_EQ(output, "");
     EXPECT_EQ(zeqkel_test::LiveAllocations(), live);
 }
@@ -458,23 +475,26 @@ TEST_F(MessageTest, EveryAllocationOfAMessageMayFail)
     ZEQKelMsgDisplay::SetFactory(&TestDisplay::Make);
     gRecord.answer = 80;
     const long long live = zeqkel_test::LiveAllocations();
-    const long rounds = zeqkel_test::SweepAllocationFailures([&](const zeqkel_test::FailNthAllocation& failure) {
-        gRecord.shown = 0;
-        const unsigned long answer = ZEQKelMsgDisplay::PrintErrorMessageOfCatalog("CAT", "E1", "Disk full");
-        const bool ignored = detail::IgnoreListSize() == mIgnoredBefore + 1;
-        EXPECT_EQ(answer, gRecord.shown ? 80u : 0u);
-        if (gRecord.shown)
+    const long rounds = zeqkel_test::SweepAllocationFailures(
+        [&](const zeqkel_test::FailNthAllocation& failure)
         {
-            EXPECT_EQ(gRecord.catalog, "CAT"); // never shown under a lost catalog name
-        }
-        EXPECT_EQ(zeqkel_test::LiveAllocations(), live + (ignored ? 1 : 0));
-        if (!failure.Fired())
-        {
-            EXPECT_TRUE(ignored);
-        }
-        ZEQKelMsgDisplay::StartTransaction("CAT");
-        TestDisplay::ResetTransactions();
-    });
+            gRecord.shown = 0;
+            const unsigned long answer =
+                ZEQKelMsgDisplay::PrintErrorMessageOfCatalog("CAT", "E1", "Disk full");
+            const bool ignored = detail::IgnoreListSize() == mIgnoredBefore + 1;
+            EXPECT_EQ(answer, gRecord.shown ? 80u : 0u);
+            if (gRecord.shown)
+            {
+                EXPECT_EQ(gRecord.catalog, "CAT"); // never shown under a lost catalog name
+            }
+            EXPECT_EQ(zeqkel_test::LiveAllocations(), live + (ignored ? 1 : 0));
+            if (!failure.Fired())
+            {
+                EXPECT_TRUE(ignored);
+            }
+            ZEQKelMsgDisplay::StartTransaction("CAT");
+            TestDisplay::ResetTransactions();
+        });
     EXPECT_EQ(rounds, 3);
     EXPECT_EQ(zeqkel_test::LiveAllocations(), live);
 }

@@ -26,8 +26,8 @@ std::pair<int, std::string> FormatInto(const Format& f, int size = 64)
 {
     char buffer[1200];
     std::memset(buffer, '#', sizeof buffer);
-    const int result = ZEQKelConvertDoubleToString(f.value, buffer, size, f.precision, f.width, f.fill, f.alignment,
-                                                   f.upper, 'x');
+    const int result = ZEQKelConvertDoubleToString(f.value, buffer, size, f.precision, f.width,
+                                                   f.fill, f.alignment, f.upper, 'x');
     const char* nul = static_cast<const char*>(std::memchr(buffer, '\0', sizeof buffer));
     return {result, std::string(buffer, nul ? static_cast<std::size_t>(nul - buffer) : 8)};
 }
@@ -60,7 +60,7 @@ TEST(NumberFormatting, ScientificTexts)
         {{1.5, 2, 10, '0', 1}, "001.50e+00"},
         {{123.456, 3, 5}, "1.235e+02"}, // narrower than the number: no padding
         {{123.456, 3, 9}, "1.235e+02"},
-        {{123.456, -3}, "1.e+02"},      // a negative precision counts as 0
+        {{123.456, -3}, "1.e+02"}, // a negative precision counts as 0
         {{0.1, 20}, "1.00000000000000005551e-01"},
         {{inf, 2}, "inf"},
         {{-inf, 2, 6, '_', 1}, "-__inf"},
@@ -82,10 +82,11 @@ TEST(NumberFormatting, TooSmallBufferWritesNothing)
         int size;
         int expected;
     } cases[] = {
-        {{123.456, 3}, 9, -1},           {{123.456, 3}, 10, 9},           {{-1.5, 2, 12, '*'}, 12, -1},
-        {{-1.5, 2, 12, '*'}, 13, 12},    {{1.0e100, 1}, 8, -1},           {{1.0, 0}, 0, -1},
-        {{1.0, 0}, -5, -1},              {{1.0, 1000}, 1006, -1},         {{1.0, 1000}, 1007, 1006},
-        {{1.0, 2147483647}, 2147483647, -1},
+        {{123.456, 3}, 9, -1},        {{123.456, 3}, 10, 9},
+        {{-1.5, 2, 12, '*'}, 12, -1}, {{-1.5, 2, 12, '*'}, 13, 12},
+        {{1.0e100, 1}, 8, -1},        {{1.0, 0}, 0, -1},
+        {{1.0, 0}, -5, -1},           {{1.0, 1000}, 1006, -1},
+        {{1.0, 1000}, 1007, 1006},    {{1.0, 2147483647}, 2147483647, -1},
     };
     for (const Case& c : cases)
     {

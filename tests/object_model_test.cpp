@@ -50,8 +50,9 @@ TEST(MetaClass, KindTestsByName)
     {
         const char* name;
         int expected;
-    } cases[] = {{"TestTriangle", 1}, {"TestShape", 1}, {"ZEQKelCountable", 1}, {"ZEQKelRoot", 1},
-                 {"ZEQKelNonCopyable", 0}, {"", 0}, {"testtriangle", 0}, {nullptr, 0}};
+    } cases[] = {
+        {"TestTriangle", 1},      {"TestShape", 1}, {"ZEQKelCountable", 1}, {"ZEQKelRoot", 1},
+        {"ZEQKelNonCopyable", 0}, {"", 0},          {"testtriangle", 0},    {nullptr, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(asRoot.IsAKindOf(c.name), c.expected) << (c.name ? c.name : "(null)");
     EXPECT_STREQ(asRoot.IsA(), "TestTriangle");
@@ -206,5 +207,6 @@ TEST(RandomSeeds, InitialValuesAndSetters)
 TEST(AllocatorBase, NamesTheNodeAllocatorFile)
 {
     detail::ZEQKelMallocAllocatorBase allocator;
-    EXPECT_STREQ(allocator.GetSourceFile().Name(), "ZEQKel/Source/local/code/ZEQKelNodeAllocator.cpp");
+    EXPECT_STREQ(allocator.GetSourceFile().Name(),
+                 "ZEQKel/Source/local/code/ZEQKelNodeAllocator.cpp");
 }

@@ -115,7 +115,8 @@ TEST(RedBlackTree, ClassDescriptions)
     EXPECT_STREQ(node.IsA(), "ZEQKelRbtBase::Node");
     EXPECT_EQ(node.IsAKindOf("ZEQKelNonCopyable"), 1);
     EXPECT_EQ(ZEQKelRbtBase::Node::MetaObject()->IsAKindOf(ZEQKelNonCopyable::MetaObject()), 1);
-    EXPECT_STREQ(ZEQKelRbtBase::GetSourceFile().Name(), "ZEQKel/Source/local/code/ZEQKelRedBlackTree.cpp");
+    EXPECT_STREQ(ZEQKelRbtBase::GetSourceFile().Name(),
+                 "ZEQKel/Source/local/code/ZEQKelRedBlackTree.cpp");
 }
 
 TEST(RedBlackTree, SentinelIsSharedAndBlack)
@@ -352,10 +353,7 @@ class PlainTree final : public ZEQKelRbtBase
 {
 public:
     ~PlainTree() override {}
-    void AddRoot()
-    {
-        Link(new Node(End(), red), End(), 1);
-    }
+    void AddRoot() { Link(new Node(End(), red), End(), 1); }
     PlainTree() = default;
     PlainTree(const PlainTree& other) : ZEQKelRbtBase(other) {}
 };
@@ -397,7 +395,8 @@ TEST(RedBlackTree, MapKeepsOneValuePerKey)
 TEST(RedBlackTree, MultiKeyTreeKeepsEqualKeysInInsertionOrder)
 {
     using Entry = std::pair<int, int>; // key, insertion number
-    using Multi = ZEQKelRedBlackTree<int, Entry, detail::ZEQKelSelectFirst<Entry>, ZEQKelLess<int>, 0>;
+    using Multi =
+        ZEQKelRedBlackTree<int, Entry, detail::ZEQKelSelectFirst<Entry>, ZEQKelLess<int>, 0>;
     Multi tree;
     const int keys[] = {5, 3, 5, 1, 5, 3, 9};
     for (int i = 0; i < 7; ++i)
@@ -489,20 +488,22 @@ TEST(RedBlackTreeMemory, FailedCloneLeavesAnEmptyValidCopy)
     IntSet source;
     InsertAll(source, Range(1, 40));
     const long long live = zeqkel_test::LiveAllocations();
-    const long rounds = zeqkel_test::SweepAllocationFailures([&](const zeqkel_test::FailNthAllocation& failure) {
-        IntSet copy(source);
-        EXPECT_EQ(copy.IsValid(), 1);
-        if (failure.Fired())
-            EXPECT_EQ(copy.size(), 0u);
-        else
-            EXPECT_EQ(Forward(copy), Range(1, 40));
+    const long rounds = zeqkel_test::SweepAllocationFailures(
+        [&](const zeqkel_test::FailNthAllocation& failure)
+        {
+            IntSet copy(source);
+            EXPECT_EQ(copy.IsValid(), 1);
+            if (failure.Fired())
+                EXPECT_EQ(copy.size(), 0u);
+            else
+                EXPECT_EQ(Forward(copy), Range(1, 40));
 
-        IntSet assigned;
-        assigned.insert(99);
-        assigned = source;
-        EXPECT_EQ(assigned.IsValid(), 1);
-        EXPECT_TRUE(assigned.size() == 0 || Forward(assigned) == Range(1, 40));
-    });
+            IntSet assigned;
+            assigned.insert(99);
+            assigned = source;
+            EXPECT_EQ(assigned.IsValid(), 1);
+            EXPECT_TRUE(assigned.size() == 0 || Forward(assigned) == Range(1, 40));
+        });
     EXPECT_GE(rounds, 41);
     EXPECT_EQ(zeqkel_test::LiveAllocations(), live);
     EXPECT_EQ(Forward(source), Range(1, 40));

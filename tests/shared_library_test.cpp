@@ -19,10 +19,19 @@ bool StartsWith(const std::string& text, const char* prefix)
 // their own to instrumented builds.
 bool IsInterface(const std::string& name)
 {
-    static const char* const prefixes[] = {
-        "ZEQKel", "detail::", "vtable for ZEQKel", "VTT for ZEQKel", "typeinfo for ZEQKel",
-        "typeinfo name for ZEQKel", "non-virtual thunk to ZEQKel", "crossproduct(", "solve(",
-        "AbortProcCAA(", "__odr_asan", "__asan", "__ubsan"};
+    static const char* const prefixes[] = {"ZEQKel",
+                                           "detail::",
+                                           "vtable for ZEQKel",
+                                           "VTT for ZEQKel",
+                                           "typeinfo for ZEQKel",
+                                           "typeinfo name for ZEQKel",
+                                           "non-virtual thunk to ZEQKel",
+                                           "crossproduct(",
+                                           "solve(",
+                                           "AbortProcCAA(",
+                                           "__odr_asan",
+                                           "__asan",
+                                           "__ubsan"};
     for (const char* prefix : prefixes)
         if (StartsWith(name, prefix))
             return true;

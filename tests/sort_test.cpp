@@ -65,10 +65,11 @@ public:
     long SideFaults() const { return sSideFaults; }
 
 private:
-    static void Record(const int* first, const int* last, const int* middleBegin, const int* middleEnd)
+    static void Record(const int* first, const int* last, const int* middleBegin,
+                       const int* middleEnd)
     {
-        sPartitions.push_back({first - sArray, last - sArray, middleBegin - sArray, middleEnd - sArray,
-                               Fingerprint(first, last)});
+        sPartitions.push_back({first - sArray, last - sArray, middleBegin - sArray,
+                               middleEnd - sArray, Fingerprint(first, last)});
         if (!sCheckSides)
             return;
         const int value = *middleBegin;
@@ -137,7 +138,8 @@ private:
             a[p] = trio[1];
             a[last - 1] = trio[2];
             const int P = a[p];
-            auto movePivot = [&](long to) {
+            auto movePivot = [&](long to)
+            {
                 std::swap(a[p], a[to]);
                 p = to;
             };
@@ -282,8 +284,14 @@ TEST(SortCompare, IntegersCompareWithoutOverflow)
     struct Case
     {
         int a, b, ascending;
-    } cases[] = {{1, 2, -1}, {2, 1, 1}, {7, 7, 0}, {INT_MIN, 1, -1}, {1, INT_MIN, 1},
-                 {INT_MIN, INT_MAX, -1}, {INT_MAX, INT_MIN, 1}, {INT_MIN, INT_MIN, 0}};
+    } cases[] = {{1, 2, -1},
+                 {2, 1, 1},
+                 {7, 7, 0},
+                 {INT_MIN, 1, -1},
+                 {1, INT_MIN, 1},
+                 {INT_MIN, INT_MAX, -1},
+                 {INT_MAX, INT_MIN, 1},
+                 {INT_MIN, INT_MIN, 0}};
     for (const Case& c : cases)
     {
         EXPECT_EQ(ZEQKelCmpIntAscend(&c.a, &c.b), c.ascending) << c.a << " vs " << c.b;
@@ -293,7 +301,8 @@ TEST(SortCompare, IntegersCompareWithoutOverflow)
 
 TEST(SortCompare, FloatsAnswerWithTheDifferencesBitPattern)
 {
-    auto bits = [](float f) {
+    auto bits = [](float f)
+    {
         std::int32_t b;
         std::memcpy(&b, &f, sizeof b);
         return b;
@@ -452,7 +461,8 @@ TEST(SortInt, CopiesOfThePivotAreGatheredIntoTheMiddle)
         std::vector<int> expected = c.values;
         std::sort(expected.begin(), expected.end());
         PartitionRecorder recorder(c.values.data(), true);
-        const long draws = DrawsMadeBy([&] { ZEQKelSortInt(c.values.data(), static_cast<int>(c.values.size())); });
+        const long draws =
+            DrawsMadeBy([&] { ZEQKelSortInt(c.values.data(), static_cast<int>(c.values.size())); });
         EXPECT_EQ(c.values, expected) << c.what;
         EXPECT_EQ(recorder.SideFaults(), 0) << c.what;
         EXPECT_LE(static_cast<long>(recorder.Partitions().size()), c.distinct) << c.what;
@@ -494,9 +504,8 @@ TEST(SortInt, RepeatingOrdersCostAboutNLogN)
         for (long i = 0; i < n; ++i)
             v[i] = shape.value(i, n);
         sWork = 0;
-        detail::gSortIntPartitionHook = [](const int* first, const int* last, const int*, const int*) {
-            sWork += last - first;
-        };
+        detail::gSortIntPartitionHook = [](const int* first, const int* last, const int*,
+                                           const int*) { sWork += last - first; };
         ZEQKelSortInt(v.data(), static_cast<int>(n));
         detail::gSortIntPartitionHook = nullptr;
         EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << shape.what;
@@ -559,7 +568,8 @@ struct Tagged
 };
 int CompareTaggedKeys(const void* a, const void* b)
 {
-    return ZEQKelCmpIntAscend(&static_cast<const Tagged*>(a)->key, &static_cast<const Tagged*>(b)->key);
+    return ZEQKelCmpIntAscend(&static_cast<const Tagged*>(a)->key,
+                              &static_cast<const Tagged*>(b)->key);
 }
 } // namespace
 

@@ -134,14 +134,16 @@ TEST(StringCacheMemory, FailedAllocationsGiveACachedString)
             fired = failure.Fired();
         }
         EXPECT_TRUE(*result == "cache-out-of-memory" || result->empty()) << n;
-        EXPECT_EQ(&ZEQKelString::CreateInCache(result->c_str()), result) << n << ": not a cached string";
+        EXPECT_EQ(&ZEQKelString::CreateInCache(result->c_str()), result)
+            << n << ": not a cached string";
         EXPECT_EQ(detail::StringCacheIsValid(), 1) << n;
         ZEQKelString::CheckCache();
         if (!fired)
             break;
     }
     // What stays is the empty text's entry, if the failures made one.
-    const long long entriesAdded = static_cast<long long>(detail::StringCacheSize()) - entriesBefore;
+    const long long entriesAdded =
+        static_cast<long long>(detail::StringCacheSize()) - entriesBefore;
     EXPECT_LE(entriesAdded, 1);
     EXPECT_EQ(zeqkel_test::LiveAllocations(), liveBefore + entriesAdded);
 }

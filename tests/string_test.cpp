@@ -207,8 +207,8 @@ TEST(StringCompare, BytesAreUnsignedAndResultsExact)
         const char* a;
         const char* b;
         int expected;
-    } cases[] = {{"a", "ab", -1}, {"b", "a", 1}, {"abc", "abc", 0}, {"", "", 0}, {"", "a", -1},
-                 {"\xE9", "z", 1}, {"zzzzzzzzzz", "a", 1}, {"A", "a", -1}};
+    } cases[] = {{"a", "ab", -1}, {"b", "a", 1},    {"abc", "abc", 0},      {"", "", 0},
+                 {"", "a", -1},   {"\xE9", "z", 1}, {"zzzzzzzzzz", "a", 1}, {"A", "a", -1}};
     for (const Case& c : cases)
     {
         const ZEQKelString a(c.a), b(c.b);
@@ -238,10 +238,14 @@ TEST(StringCompare, CaseInsensitiveFoldsToLowerCase)
         const char* b;
         unsigned int n;
         int sign;
-    } cases[] = {{"ABC", "abd", ZEQKelString::npos, -1}, {"ABC", "abc", ZEQKelString::npos, 0},
-                 {"_", "a", ZEQKelString::npos, -1},     {"_", "A", ZEQKelString::npos, -1},
-                 {"ABCx", "abcY", 3, 0},                 {"abc", "ABCD", ZEQKelString::npos, -1},
-                 {"ab", "ab", 0, 0},                     {"\xC9", "\xE9", ZEQKelString::npos, -1},
+    } cases[] = {{"ABC", "abd", ZEQKelString::npos, -1},
+                 {"ABC", "abc", ZEQKelString::npos, 0},
+                 {"_", "a", ZEQKelString::npos, -1},
+                 {"_", "A", ZEQKelString::npos, -1},
+                 {"ABCx", "abcY", 3, 0},
+                 {"abc", "ABCD", ZEQKelString::npos, -1},
+                 {"ab", "ab", 0, 0},
+                 {"\xC9", "\xE9", ZEQKelString::npos, -1},
                  {"Hello", "hELLO!", 0x80000000u, -1}};
     for (const Case& c : cases)
     {
@@ -265,14 +269,28 @@ TEST(StringSearch, MembersReturnIndicesOrNotFound)
         unsigned int got;
         unsigned int expected;
     } cases[] = {
-        {abc.find('\0'), 3},         {abc.rfind('\0'), 3},           {abcabc.find('c'), 2},
-        {abcabc.rfind('c'), 5},      {abcabc.find('z'), no},         {abcabc.rfind('z'), no},
-        {abcabc.find("c", 1), 2},    {abcabc.find("c", 3), 5},       {abcabc.find("ca"), 2},
-        {abcabc.find("cab", 3), no}, {abcabc.find(abc, 1), 3},       {abcabc.find(""), 0},
-        {path.find_first_of("/"), 1}, {path.find_first_of("xyz"), no}, {path.find_last_of("/"), 3},
-        {path.find_last_of("q"), no}, {path.find_first_not_of("a/"), 2}, {path.find_last_not_of("c"), 3},
-        {blanks.find_first_not_of(" "), no}, {empty.find_last_not_of(" "), no},
-        {empty.find_last_of("a"), no}, {abc.find_first_not_of(""), 0},
+        {abc.find('\0'), 3},
+        {abc.rfind('\0'), 3},
+        {abcabc.find('c'), 2},
+        {abcabc.rfind('c'), 5},
+        {abcabc.find('z'), no},
+        {abcabc.rfind('z'), no},
+        {abcabc.find("c", 1), 2},
+        {abcabc.find("c", 3), 5},
+        {abcabc.find("ca"), 2},
+        {abcabc.find("cab", 3), no},
+        {abcabc.find(abc, 1), 3},
+        {abcabc.find(""), 0},
+        {path.find_first_of("/"), 1},
+        {path.find_first_of("xyz"), no},
+        {path.find_last_of("/"), 3},
+        {path.find_last_of("q"), no},
+        {path.find_first_not_of("a/"), 2},
+        {path.find_last_not_of("c"), 3},
+        {blanks.find_first_not_of(" "), no},
+        {empty.find_last_not_of(" "), no},
+        {empty.find_last_of("a"), no},
+        {abc.find_first_not_of(""), 0},
     };
     for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
         EXPECT_EQ(cases[i].got, cases[i].expected) << "case " << i;
@@ -340,8 +358,11 @@ TEST(StringHash, KnownValues)
     {
         const char* text;
         unsigned int code;
-    } cases[] = {{"", 0xFFFFFFFFu},    {"a", 0x39D3D2F3u},    {"abc", 0xE79F6E0Eu},
-                 {"abcd", 0x21A25959u}, {"abcde", 0x06997DD6u}};
+    } cases[] = {{"", 0xFFFFFFFFu},
+                 {"a", 0x39D3D2F3u},
+                 {"abc", 0xE79F6E0Eu},
+                 {"abcd", 0x21A25959u},
+                 {"abcde", 0x06997DD6u}};
     for (const Case& c : cases)
     {
         EXPECT_EQ(static_cast<unsigned int>(ZEQKelString::HashValue(c.text)), c.code) << c.text;
@@ -369,14 +390,29 @@ TEST(StringBlanks, ModesOnPlainArrays)
         int mode;
         const char* expected;
     } cases[] = {
-        {"  a  b  ", 0, "  a  b  "},  {"  a  b  ", 1, "a  b  "},   {"  a  b  ", 2, "ab  "},
-        {"  a  b  ", 3, "ab  "},      {"  a  b  ", 4, "  a  b"},   {"  a  b  ", 7, "ab"},
-        {"  a  b  ", 15, " a b "},    {"  a  b  ", 10, " a b  "},  {"a\t\tb", 10, "a b"},
-        {"a\t\t", 12, "a\t"},         {"   ", 1, ""},              {"   ", 2, ""},
-        {"   ", 4, ""},               {"   ", 7, ""},              {"   ", 9, " "},
-        {"   ", 10, " "},             {"   ", 12, " "},            {"\t\t", 10, ""},
-        {"\t\t", 12, "\t"},           {"", 15, ""},                {"\t\nx", 9, "\nx"},
-        {"x \xA0y", 2, "x\xA0y"},     {" \r\v\fz", 1, "z"},
+        {"  a  b  ", 0, "  a  b  "},
+        {"  a  b  ", 1, "a  b  "},
+        {"  a  b  ", 2, "ab  "},
+        {"  a  b  ", 3, "ab  "},
+        {"  a  b  ", 4, "  a  b"},
+        {"  a  b  ", 7, "ab"},
+        {"  a  b  ", 15, " a b "},
+        {"  a  b  ", 10, " a b  "},
+        {"a\t\tb", 10, "a b"},
+        {"a\t\t", 12, "a\t"},
+        {"   ", 1, ""},
+        {"   ", 2, ""},
+        {"   ", 4, ""},
+        {"   ", 7, ""},
+        {"   ", 9, " "},
+        {"   ", 10, " "},
+        {"   ", 12, " "},
+        {"\t\t", 10, ""},
+        {"\t\t", 12, "\t"},
+        {"", 15, ""},
+        {"\t\nx", 9, "\nx"},
+        {"x \xA0y", 2, "x\xA0y"},
+        {" \r\v\fz", 1, "z"},
     };
     for (const Case& c : cases)
     {
@@ -514,7 +550,13 @@ TEST(StringOutOfMemory, WritingOperationsNeverWriteSharedStorage)
         {"+= text", [](ZEQKelString& s) { s += "!"; }, "Shared Text!"},
         {"+= string", [](ZEQKelString& s) { s += ZEQKelString(s); }, "Shared TextShared Text"},
         {"operator[]", [](ZEQKelString& s) { s[0] = 's'; }, "shared Text"},
-        {"data", [](ZEQKelString& s) { if (char* d = s.data()) d[1] = 'H'; }, "SHared Text"},
+        {"data",
+         [](ZEQKelString& s)
+         {
+             if (char* d = s.data())
+                 d[1] = 'H';
+         },
+         "SHared Text"},
         {"UpCase", [](ZEQKelString& s) { s.UpCase(); }, "SHARED TEXT"},
         {"LowerCase", [](ZEQKelString& s) { s.LowerCase(); }, "shared text"},
         {"RemoveBlanks", [](ZEQKelString& s) { s.RemoveBlanks(7); }, "SharedText"},
@@ -525,26 +567,32 @@ TEST(StringOutOfMemory, WritingOperationsNeverWriteSharedStorage)
         const ZEQKelString original("Shared Text");
         for (const Case& c : cases)
         {
-            const long rounds = zeqkel_test::SweepAllocationFailures([&](const zeqkel_test::FailNthAllocation& f) {
-                ZEQKelString s(original);
-                c.operation(s);
-                EXPECT_STREQ(s.c_str(), f.Fired() ? "Shared Text" : c.done) << c.name;
-                EXPECT_STREQ(original.c_str(), "Shared Text") << c.name;
-            });
+            const long rounds = zeqkel_test::SweepAllocationFailures(
+                [&](const zeqkel_test::FailNthAllocation& f)
+                {
+                    ZEQKelString s(original);
+                    c.operation(s);
+                    EXPECT_STREQ(s.c_str(), f.Fired() ? "Shared Text" : c.done) << c.name;
+                    EXPECT_STREQ(original.c_str(), "Shared Text") << c.name;
+                });
             EXPECT_EQ(rounds, 1) << c.name;
         }
-        zeqkel_test::SweepAllocationFailures([&](const zeqkel_test::FailNthAllocation& f) {
-            const ZEQKelString sum = original + "?";
-            EXPECT_STREQ(sum.c_str(), f.Fired() ? "" : "Shared Text?");
-            ZEQKelString t(original);
-            t.erase(0); // needs no block when it cannot have one
-            EXPECT_STREQ(t.c_str(), "");
-        });
+        zeqkel_test::SweepAllocationFailures(
+            [&](const zeqkel_test::FailNthAllocation& f)
+            {
+                const ZEQKelString sum = original + "?";
+                EXPECT_STREQ(sum.c_str(), f.Fired() ? "" : "Shared Text?");
+                ZEQKelString t(original);
+                t.erase(0); // needs no block when it cannot have one
+                EXPECT_STREQ(t.c_str(), "");
+            });
         // The empty constant string itself is never written.
-        zeqkel_test::SweepAllocationFailures([&](const zeqkel_test::FailNthAllocation&) {
-            ZEQKelString s;
-            s[0] = 'X';
-        });
+        zeqkel_test::SweepAllocationFailures(
+            [&](const zeqkel_test::FailNthAllocation&)
+            {
+                ZEQKelString s;
+                s[0] = 'X';
+            });
         EXPECT_STREQ(ZEQKelConstString::EmptyString().c_str(), "");
     }
     EXPECT_EQ(zeqkel_test::LiveAllocations(), live);
@@ -594,8 +642,10 @@ TEST(StringPair, EqualityIsCaseSensitiveOnBothStrings)
     {
         ZEQKelStringPair other;
         int expected;
-    } cases[] = {{ZEQKelStringPair("a", "b"), 1}, {ZEQKelStringPair("a", "c"), 0},
-                 {ZEQKelStringPair("A", "b"), 0}, {ZEQKelStringPair(), 0}};
+    } cases[] = {{ZEQKelStringPair("a", "b"), 1},
+                 {ZEQKelStringPair("a", "c"), 0},
+                 {ZEQKelStringPair("A", "b"), 0},
+                 {ZEQKelStringPair(), 0}};
     for (const Case& c : cases)
         EXPECT_EQ(ab == c.other, c.expected) << c.other.first.c_str() << c.other.second.c_str();
 

@@ -51,8 +51,9 @@ std::string WithoutTimes(const std::string& output)
     {
         result.append(output, at, found - at);
         std::size_t end = found;
-        if (ReadText(output, end, "(elapsed ") && ReadSeconds(output, end) && ReadText(output, end, " [s], user ") &&
-            ReadSeconds(output, end) && ReadText(output, end, " [s])"))
+        if (ReadText(output, end, "(elapsed ") && ReadSeconds(output, end) &&
+            ReadText(output, end, " [s], user ") && ReadSeconds(output, end) &&
+            ReadText(output, end, " [s])"))
             result += "(T)";
         else
             result.append(output, found, end - found);
@@ -78,7 +79,8 @@ int CountLinesStartingWith(const std::string& output, const std::string& start)
 
 // The seconds of the summary line "ZEQ-D-Kel <name> : s.sss [s] (<calls> called)"
 // that starts at `at`; -1 when the text there is not that line.
-double SummarySeconds(const std::string& output, std::size_t at, const std::string& name, const std::string& calls)
+double SummarySeconds(const std::string& output, std::size_t at, const std::string& name,
+                      const std::string& calls)
 {
     double seconds = 0;
     if (ReadText(output, at, "ZEQ-D-Kel " + name + " : ") && ReadSeconds(output, at, &seconds) &&
@@ -124,15 +126,20 @@ TEST(TraceOutput, ComposedNames)
     ASSERT_EQ(result.exitCode, 0);
     const std::string cut60 = "ClassNameOfSeventyCharacters_0123456789012345678901234567890";
     ASSERT_EQ(cut60.size(), 60u);
-    EXPECT_EQ(WithoutTimes(result.output),
-              "ZEQ-D-Kel Trace methods from files with '' in path\n"
-              "name [Plain]\nname [::Free]\nname [" + cut60 + "::Run]\nname []\n"
-              "method Run file ZEQProduct/src/TraceDemo.cpp\n"
-              "ZEQ-D-Kel + ::Free\n"
-              "ZEQ-D-Kel +  " + cut60 + "::Run\n"
-              "ZEQ-D-Kel -  " + cut60 + "::Run (T)\n"
-              "ZEQ-D-Kel - ::Free (T)\n"
-              "end\n");
+    EXPECT_EQ(WithoutTimes(result.output), "ZEQ-D-Kel Trace methods from files with '' in path\n"
+                                           "name [Plain]\nname [::Free]\nname [" +
+                                               cut60 +
+                                               "::Run]\nname []\n"
+                                               "method Run file ZEQProduct/src/TraceDemo.cpp\n"
+                                               "ZEQ-D-Kel + ::Free\n"
+                                               "ZEQ-D-Kel +  " +
+                                               cut60 +
+                                               "::Run\n"
+                                               "ZEQ-D-Kel -  " +
+                                               cut60 +
+                                               "::Run (T)\n"
+                                               "ZEQ-D-Kel - ::Free (T)\n"
+                                               "end\n");
 }
 
 TEST(TraceOutput, OnlyTheFirstThousandCallsAreReportedAllAreCounted)
@@ -156,9 +163,13 @@ TEST(TraceOutput, StatusCodesThatAreNotZero)
                              "returned 42 stored 42\n"
                              "ZEQ-D-Kel HRESULT = -2147024894 (80070002) in Model::Open\n"
                              "returned -2147024894 stored -2147024894\n"
-                             "ZEQ-D-Kel HRESULT = " + wide + " (00000005) in Model::Open\n"
-                             "returned " + wide + " stored " + wide + "\n"
-                             "end\n");
+                             "ZEQ-D-Kel HRESULT = " +
+                                 wide +
+                                 " (00000005) in Model::Open\n"
+                                 "returned " +
+                                 wide + " stored " + wide +
+                                 "\n"
+                                 "end\n");
 }
 
 TEST(TraceOutput, TimingSummariesAtExit)
@@ -172,7 +183,8 @@ TEST(TraceOutput, TimingSummariesAtExit)
     // Records die in the reverse order of their first calls; each burns 3 ms
     // of CPU time per call.
     const std::size_t second = result.output.find('\n', head.size()) + 1;
-    EXPECT_GE(SummarySeconds(result.output, head.size(), "Spin::Inner", "2x"), 0.006) << result.output;
+    EXPECT_GE(SummarySeconds(result.output, head.size(), "Spin::Inner", "2x"), 0.006)
+        << result.output;
     EXPECT_GE(SummarySeconds(result.output, second, "Spin::Outer", "1x"), 0.003) << result.output;
     EXPECT_EQ(CountLinesStartingWith(result.output, "ZEQ-D-Kel "), 3); // nothing else
 }
@@ -195,11 +207,13 @@ TEST(TraceOutput, BreaksAtATracedMethodAndAtAStatusCodeUnderGdb)
     {
         // gdb continues once after the first stop; the leak checker cannot
         // trace a process that gdb traces.
-        auto result = zeqkel_test::RunProgram(
-            {"gdb", "-nx", "-batch", "-ex", "run", "-ex", "continue", "--args", zeqkel_test::ChildPath("tracing"),
-             c.mode},
-            {{"ZEQKelTrace", "TraceDemo"}, {"ZEQKelDebugBreak", c.breakName}, {"ASAN_OPTIONS", "detect_leaks=0"}},
-            true);
+        auto result =
+            zeqkel_test::RunProgram({"gdb", "-nx", "-batch", "-ex", "run", "-ex", "continue",
+                                     "--args", zeqkel_test::ChildPath("tracing"), c.mode},
+                                    {{"ZEQKelTrace", "TraceDemo"},
+                                     {"ZEQKelDebugBreak", c.breakName},
+                                     {"ASAN_OPTIONS", "detect_leaks=0"}},
+                                    true);
         const std::string& output = result.output;
         const std::size_t before = output.find(c.before);
         const std::size_t trap = output.find("SIGTRAP");
@@ -315,17 +329,19 @@ TEST_F(TraceClockTest, OwnTimeExcludesTracedCallees)
 
 TEST_F(TraceClockTest, ExitLineFiguresAndAnEntryAtClockZero)
 {
-    std::string output = Captured([] {
-        static const ZEQKelSourceFile file(SelectedPath());
-        ZEQKelMethodName method("Clock", "Zero", file);
+    std::string output = Captured(
+        []
         {
-            gFakeMilliseconds = 0; // the clock's first millisecond
-            ZEQKelTrace trace(method);
-            gFakeMilliseconds = 1250;
-            gFakeCpuTime = 3000;
-        }
-        gFakeCpuTime = 0; // the summary of this record: its time only
-    });
+            static const ZEQKelSourceFile file(SelectedPath());
+            ZEQKelMethodName method("Clock", "Zero", file);
+            {
+                gFakeMilliseconds = 0; // the clock's first millisecond
+                ZEQKelTrace trace(method);
+                gFakeMilliseconds = 1250;
+                gFakeCpuTime = 3000;
+            }
+            gFakeCpuTime = 0; // the summary of this record: its time only
+        });
     EXPECT_EQ(output, "ZEQ-D-Kel + Clock::Zero\n"
                       "ZEQ-D-Kel - Clock::Zero (elapsed 1.250 [s], user 0.300 [s])\n"
                       "ZEQ-D-Kel Clock::Zero : 0.300 [s] (1x called)\n");
@@ -333,17 +349,19 @@ TEST_F(TraceClockTest, ExitLineFiguresAndAnEntryAtClockZero)
 
 TEST_F(TraceClockTest, SummaryOnlyForCollectedTime)
 {
-    std::string output = Captured([] {
-        static const ZEQKelSourceFile file("ZEQTest/Quiet.cpp");
-        ZEQKelMethodName timed("Solver", "Step", file);
-        ZEQKelMethodName idle(nullptr, "Idle", file);
-        for (int call = 0; call < 2; ++call)
+    std::string output = Captured(
+        []
         {
-            ZEQKelTrace trace(timed);
-            gFakeCpuTime += 1250;
-        }
-        ZEQKelTrace idleTrace(idle); // under one unit: no summary line
-    });
+            static const ZEQKelSourceFile file("ZEQTest/Quiet.cpp");
+            ZEQKelMethodName timed("Solver", "Step", file);
+            ZEQKelMethodName idle(nullptr, "Idle", file);
+            for (int call = 0; call < 2; ++call)
+            {
+                ZEQKelTrace trace(timed);
+                gFakeCpuTime += 1250;
+            }
+            ZEQKelTrace idleTrace(idle); // under one unit: no summary line
+        });
     // Tracing lines appear only if the suite's filter selects every file.
     const std::string summary = "ZEQ-D-Kel Solver::Step : 0.250 [s] (2x called)\n";
     ASSERT_GE(output.size(), summary.size());

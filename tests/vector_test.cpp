@@ -50,7 +50,8 @@ TEST(PointerVector, RegistersAndNamesItsSourceFile)
     EXPECT_EQ(ZEQKelPVoidVector::MetaObject()->IsAKindOf(ZEQKelRoot::MetaObject()), 1);
     ZEQKelVector<int> typed;
     EXPECT_STREQ(typed.IsA(), "ZEQKelVectorBase");
-    EXPECT_STREQ(ZEQKelVectorBase::GetSourceFile().Name(), "ZEQKel/Source/local/code/ZEQKelVector.cpp");
+    EXPECT_STREQ(ZEQKelVectorBase::GetSourceFile().Name(),
+                 "ZEQKel/Source/local/code/ZEQKelVector.cpp");
 }
 
 TEST(PointerVector, ConstructorsTakeExactlyTheNeededStorage)
@@ -167,8 +168,9 @@ TEST(PointerVector, InsertionResultsPointAtTheLastInsertedElement)
     EXPECT_EQ(v.insert(pos, pos, pos), 1);
     EXPECT_EQ(v.size(), 7u);
     ZEQKelPVoidVector none;
-    EXPECT_EQ(none.insert(none.begin(), 0, P(1)),
-              reinterpret_cast<void**>(reinterpret_cast<std::uintptr_t>(none.begin()) - sizeof(void*)));
+    EXPECT_EQ(
+        none.insert(none.begin(), 0, P(1)),
+        reinterpret_cast<void**>(reinterpret_cast<std::uintptr_t>(none.begin()) - sizeof(void*)));
 }
 
 TEST(PointerVector, RangeInsertionWithAndWithoutRoomAgree)
@@ -335,7 +337,8 @@ void RunDifferential(unsigned int seed, MakeElement make)
 TEST(PointerVector, MatchesStdVectorUnderRandomOperations)
 {
     for (unsigned int seed : {1u, 2u, 3u})
-        RunDifferential<ZEQKelPVoidVector, void*>(seed, [](int i) { return P(static_cast<std::uintptr_t>(i)); });
+        RunDifferential<ZEQKelPVoidVector, void*>(seed, [](int i)
+                                                  { return P(static_cast<std::uintptr_t>(i)); });
 }
 
 TEST(PointerVector, StorageFailuresLeaveTheVectorUnchanged)
@@ -346,11 +349,12 @@ TEST(PointerVector, StorageFailuresLeaveTheVectorUnchanged)
         const char* name;
         int (*run)(ZEQKelPVoidVector&, const std::vector<void*>&);
     } operations[] = {
-        {"push_back", [](ZEQKelPVoidVector& v, const std::vector<void*>&) { return v.push_back(P(1)); }},
+        {"push_back",
+         [](ZEQKelPVoidVector& v, const std::vector<void*>&) { return v.push_back(P(1)); }},
         {"reserve", [](ZEQKelPVoidVector& v, const std::vector<void*>&) { return v.reserve(9); }},
         {"resize", [](ZEQKelPVoidVector& v, const std::vector<void*>&) { return v.resize(9); }},
-        {"insert range",
-         [](ZEQKelPVoidVector& v, const std::vector<void*>& r) { return v.insert(v.begin(), r.data(), r.data() + 3); }},
+        {"insert range", [](ZEQKelPVoidVector& v, const std::vector<void*>& r)
+         { return v.insert(v.begin(), r.data(), r.data() + 3); }},
         {"insert value",
          [](ZEQKelPVoidVector& v, const std::vector<void*>&)
          {
@@ -442,7 +446,8 @@ int Tracked::live = 0;
 TEST(TypedVector, MatchesStdVectorUnderRandomOperations)
 {
     RunDifferential<ZEQKelVector<int>, int>(7u, [](int i) { return i; });
-    RunDifferential<ZEQKelVector<Tracked>, Tracked>(8u, [](int i) { return Tracked(std::to_string(i)); });
+    RunDifferential<ZEQKelVector<Tracked>, Tracked>(8u, [](int i)
+                                                    { return Tracked(std::to_string(i)); });
     EXPECT_EQ(Tracked::live, 0);
 }
 

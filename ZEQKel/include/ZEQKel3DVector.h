@@ -120,7 +120,6 @@ ZEQKEL_EXPORT ZEQKel3DVector crossproduct(const ZEQKel3DVector& a, const ZEQKel3
 
 // ---- end of 3D vector -----------------------------------------------------
 
-
 // ---- fixed arrays ---------------------------------------------------------
 // (section: fixed arrays)
 //
@@ -206,7 +205,6 @@ public:
 
 // ---- end of fixed arrays --------------------------------------------------
 
-
 // ---- number formatting ----------------------------------------------------
 // (section: number formatting)
 
@@ -223,8 +221,9 @@ public:
 // not-a-number "nan" in place of the number (with the same padding rules); a
 // negative zero keeps its sign ("-0.0e+00"). Keeps no state: safe on any
 // thread.
-ZEQKEL_EXPORT int ZEQKelConvertDoubleToString(double value, char* buffer, int bufferSize, int precision, int width,
-                                              char fill, int alignment, int upperCaseExponent, char unused);
+ZEQKEL_EXPORT int ZEQKelConvertDoubleToString(double value, char* buffer, int bufferSize,
+                                              int precision, int width, char fill, int alignment,
+                                              int upperCaseExponent, char unused);
 
 // ---- end of number formatting ---------------------------------------------
 

@@ -53,7 +53,6 @@ public:
 
 // ---- end of binary format conversion --------------------------------------
 
-
 // ---- file position --------------------------------------------------------
 
 // A byte position in a file, beyond 4 GiB if need be. All arithmetic wraps in
@@ -120,7 +119,6 @@ ZEQKEL_EXPORT ZEQKelFilePos operator*(const int& n, const ZEQKelFilePos& p);
 ZEQKEL_EXPORT ZEQKelFilePos operator*(const ZEQKelFilePos& p, const int& n);
 
 // ---- end of file position -------------------------------------------------
-
 
 // ---- file -----------------------------------------------------------------
 

@@ -47,7 +47,8 @@ template <typename Key, typename Enable = void> struct ZEQKelHash;
 // Integers and enumerations hash to their value: the prime bucket counts
 // spread consecutive and strided keys alike.
 template <typename Key>
-struct ZEQKelHash<Key, typename std::enable_if<std::is_integral<Key>::value || std::is_enum<Key>::value>::type>
+struct ZEQKelHash<
+    Key, typename std::enable_if<std::is_integral<Key>::value || std::is_enum<Key>::value>::type>
 {
     std::size_t operator()(Key key) const { return static_cast<std::size_t>(key); }
 };
@@ -61,7 +62,10 @@ template <typename T> struct ZEQKelHash<T*>
 // Strings hash to their HashValue.
 template <> struct ZEQKelHash<ZEQKelString>
 {
-    std::size_t operator()(const ZEQKelString& key) const { return static_cast<unsigned int>(key.HashValue()); }
+    std::size_t operator()(const ZEQKelString& key) const
+    {
+        return static_cast<unsigned int>(key.HashValue());
+    }
 };
 
 template <typename T> struct ZEQKelEqualTo
@@ -84,7 +88,8 @@ template <typename Pair> struct ZEQKelKeyOfPair
 
 // Forward iterator over the entries of a hashed container; `Value` is the
 // entry type, const for constant iteration.
-template <typename Node, typename Value> class ZEQKelHashIterator : public ZEQKelHashTableBase::Iterator
+template <typename Node, typename Value>
+class ZEQKelHashIterator : public ZEQKelHashTableBase::Iterator
 {
 public:
     using iterator_category = std::forward_iterator_tag;
@@ -94,13 +99,18 @@ public:
     using reference = Value&;
 
     ZEQKelHashIterator() : Iterator(nullptr, nullptr) {}
-    ZEQKelHashIterator(ZEQKelHashTableNode* node, const ZEQKelHashTableBase* table) : Iterator(node, table) {}
+    ZEQKelHashIterator(ZEQKelHashTableNode* node, const ZEQKelHashTableBase* table)
+        : Iterator(node, table)
+    {
+    }
     ZEQKelHashIterator(const ZEQKelHashIterator& other) = default;
     ZEQKelHashIterator& operator=(const ZEQKelHashIterator& other) = default;
     // A mutable iterator converts to a constant one.
-    template <typename Other, typename = typename std::enable_if<std::is_same<const Other, Value>::value &&
-                                                                 !std::is_same<Other, Value>::value>::type>
-    ZEQKelHashIterator(const ZEQKelHashIterator<Node, Other>& other) : Iterator(other.MyNode(), other.Table())
+    template <typename Other,
+              typename = typename std::enable_if<std::is_same<const Other, Value>::value &&
+                                                 !std::is_same<Other, Value>::value>::type>
+    ZEQKelHashIterator(const ZEQKelHashIterator<Node, Other>& other)
+        : Iterator(other.MyNode(), other.Table())
     {
     }
 
@@ -138,7 +148,8 @@ class ZEQKelHashedContainer : public ZEQKelHashTableBase, public ZEQKelHashMulti
     };
 
     // The entries of a set are its keys and may not change in place.
-    using MutableEntry = typename std::conditional<std::is_same<Entry, Key>::value, const Entry, Entry>::type;
+    using MutableEntry =
+        typename std::conditional<std::is_same<Entry, Key>::value, const Entry, Entry>::type;
 
 public:
     using key_type = Key;
@@ -147,12 +158,14 @@ public:
     using const_iterator = ZEQKelHashIterator<Node, const Entry>;
 
     // An empty container with buckets for n elements (at least 7).
-    explicit ZEQKelHashedContainer(unsigned int n = 0, const Hash& hash = Hash(), const Equal& equal = Equal())
+    explicit ZEQKelHashedContainer(unsigned int n = 0, const Hash& hash = Hash(),
+                                   const Equal& equal = Equal())
         : ZEQKelHashTableBase(n), mHash(hash), mEqual(equal)
     {
     }
     ZEQKelHashedContainer(const ZEQKelHashedContainer& other)
-        : ZEQKelHashTableBase(other), ZEQKelHashMultiSetBase(other), mHash(other.mHash), mEqual(other.mEqual)
+        : ZEQKelHashTableBase(other), ZEQKelHashMultiSetBase(other), mHash(other.mHash),
+          mEqual(other.mEqual)
     {
     }
     ZEQKelHashedContainer& operator=(const ZEQKelHashedContainer& other)
@@ -252,7 +265,8 @@ private:
 
 // A set of unique keys.
 template <typename Key, typename Hash = ZEQKelHash<Key>, typename Equal = ZEQKelEqualTo<Key>>
-class ZEQKelHashSet : public detail::ZEQKelHashedContainer<Key, Key, detail::ZEQKelKeyOfKey<Key>, Hash, Equal>
+class ZEQKelHashSet
+    : public detail::ZEQKelHashedContainer<Key, Key, detail::ZEQKelKeyOfKey<Key>, Hash, Equal>
 {
     using Base = detail::ZEQKelHashedContainer<Key, Key, detail::ZEQKelKeyOfKey<Key>, Hash, Equal>;
 
@@ -261,13 +275,16 @@ public:
 };
 
 // A map from unique keys to values; entries are std::pair<const Key, Value>.
-template <typename Key, typename Value, typename Hash = ZEQKelHash<Key>, typename Equal = ZEQKelEqualTo<Key>>
+template <typename Key, typename Value, typename Hash = ZEQKelHash<Key>,
+          typename Equal = ZEQKelEqualTo<Key>>
 class ZEQKelHashMap
     : public detail::ZEQKelHashedContainer<std::pair<const Key, Value>, Key,
-                                           detail::ZEQKelKeyOfPair<std::pair<const Key, Value>>, Hash, Equal>
+                                           detail::ZEQKelKeyOfPair<std::pair<const Key, Value>>,
+                                           Hash, Equal>
 {
     using Base = detail::ZEQKelHashedContainer<std::pair<const Key, Value>, Key,
-                                               detail::ZEQKelKeyOfPair<std::pair<const Key, Value>>, Hash, Equal>;
+                                               detail::ZEQKelKeyOfPair<std::pair<const Key, Value>>,
+                                               Hash, Equal>;
 
 public:
     using mapped_type = Value;

@@ -78,8 +78,14 @@ public:
         ZEQKelHashTableNode* MyNode() const { return mNode; }
 
     protected:
-        Iterator(ZEQKelHashTableNode* node, const ZEQKelHashTableBase* table) : mNode(node), mTable(table) {}
-        Iterator(const Iterator& other) : ZEQKelRoot(other), mNode(other.mNode), mTable(other.mTable) {}
+        Iterator(ZEQKelHashTableNode* node, const ZEQKelHashTableBase* table)
+            : mNode(node), mTable(table)
+        {
+        }
+        Iterator(const Iterator& other)
+            : ZEQKelRoot(other), mNode(other.mNode), mTable(other.mTable)
+        {
+        }
         Iterator& operator=(const Iterator& other)
         {
             mNode = other.mNode;

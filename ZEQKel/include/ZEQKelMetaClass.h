@@ -158,47 +158,51 @@ public:
 
     // The same through a display from Create() with the given catalog, made
     // and deleted for this one message; 0 when no display can be had.
-    static unsigned long PrintMessageOfCatalog(unsigned long type, const char* catalog, const char* msgId,
-                                               const char* defaultText,
-                                               const Parameter& p1 = Parameter::ZEQKelDefaultParameter(),
-                                               const Parameter& p2 = Parameter::ZEQKelDefaultParameter(),
-                                               const Parameter& p3 = Parameter::ZEQKelDefaultParameter(),
-                                               const Parameter& p4 = Parameter::ZEQKelDefaultParameter(),
-                                               const Parameter& p5 = Parameter::ZEQKelDefaultParameter(),
-                                               const Parameter& p6 = Parameter::ZEQKelDefaultParameter(),
-                                               const Parameter& p7 = Parameter::ZEQKelDefaultParameter(),
-                                               const Parameter& p8 = Parameter::ZEQKelDefaultParameter(),
-                                               const Parameter& p9 = Parameter::ZEQKelDefaultParameter());
-    static unsigned long PrintErrorMessageOfCatalog(const char* catalog, const char* msgId, const char* defaultText,
-                                                    const Parameter& p1 = Parameter::ZEQKelDefaultParameter(),
-                                                    const Parameter& p2 = Parameter::ZEQKelDefaultParameter(),
-                                                    const Parameter& p3 = Parameter::ZEQKelDefaultParameter(),
-                                                    const Parameter& p4 = Parameter::ZEQKelDefaultParameter(),
-                                                    const Parameter& p5 = Parameter::ZEQKelDefaultParameter(),
-                                                    const Parameter& p6 = Parameter::ZEQKelDefaultParameter(),
-                                                    const Parameter& p7 = Parameter::ZEQKelDefaultParameter(),
-                                                    const Parameter& p8 = Parameter::ZEQKelDefaultParameter(),
-                                                    const Parameter& p9 = Parameter::ZEQKelDefaultParameter());
-    static unsigned long PrintWarningMessageOfCatalog(const char* catalog, const char* msgId, const char* defaultText,
-                                                      const Parameter& p1 = Parameter::ZEQKelDefaultParameter(),
-                                                      const Parameter& p2 = Parameter::ZEQKelDefaultParameter(),
-                                                      const Parameter& p3 = Parameter::ZEQKelDefaultParameter(),
-                                                      const Parameter& p4 = Parameter::ZEQKelDefaultParameter(),
-                                                      const Parameter& p5 = Parameter::ZEQKelDefaultParameter(),
-                                                      const Parameter& p6 = Parameter::ZEQKelDefaultParameter(),
-                                                      const Parameter& p7 = Parameter::ZEQKelDefaultParameter(),
-                                                      const Parameter& p8 = Parameter::ZEQKelDefaultParameter(),
-                                                      const Parameter& p9 = Parameter::ZEQKelDefaultParameter());
-    static unsigned long PrintInfoMessageOfCatalog(const char* catalog, const char* msgId, const char* defaultText,
-                                                   const Parameter& p1 = Parameter::ZEQKelDefaultParameter(),
-                                                   const Parameter& p2 = Parameter::ZEQKelDefaultParameter(),
-                                                   const Parameter& p3 = Parameter::ZEQKelDefaultParameter(),
-                                                   const Parameter& p4 = Parameter::ZEQKelDefaultParameter(),
-                                                   const Parameter& p5 = Parameter::ZEQKelDefaultParameter(),
-                                                   const Parameter& p6 = Parameter::ZEQKelDefaultParameter(),
-                                                   const Parameter& p7 = Parameter::ZEQKelDefaultParameter(),
-                                                   const Parameter& p8 = Parameter::ZEQKelDefaultParameter(),
-                                                   const Parameter& p9 = Parameter::ZEQKelDefaultParameter());
+    static unsigned long
+    PrintMessageOfCatalog(unsigned long type, const char* catalog, const char* msgId,
+                          const char* defaultText,
+                          const Parameter& p1 = Parameter::ZEQKelDefaultParameter(),
+                          const Parameter& p2 = Parameter::ZEQKelDefaultParameter(),
+                          const Parameter& p3 = Parameter::ZEQKelDefaultParameter(),
+                          const Parameter& p4 = Parameter::ZEQKelDefaultParameter(),
+                          const Parameter& p5 = Parameter::ZEQKelDefaultParameter(),
+                          const Parameter& p6 = Parameter::ZEQKelDefaultParameter(),
+                          const Parameter& p7 = Parameter::ZEQKelDefaultParameter(),
+                          const Parameter& p8 = Parameter::ZEQKelDefaultParameter(),
+                          const Parameter& p9 = Parameter::ZEQKelDefaultParameter());
+    static unsigned long
+    PrintErrorMessageOfCatalog(const char* catalog, const char* msgId, const char* defaultText,
+                               const Parameter& p1 = Parameter::ZEQKelDefaultParameter(),
+                               const Parameter& p2 = Parameter::ZEQKelDefaultParameter(),
+                               const Parameter& p3 = Parameter::ZEQKelDefaultParameter(),
+                               const Parameter& p4 = Parameter::ZEQKelDefaultParameter(),
+                               const Parameter& p5 = Parameter::ZEQKelDefaultParameter(),
+                               const Parameter& p6 = Parameter::ZEQKelDefaultParameter(),
+                               const Parameter& p7 = Parameter::ZEQKelDefaultParameter(),
+                               const Parameter& p8 = Parameter::ZEQKelDefaultParameter(),
+                               const Parameter& p9 = Parameter::ZEQKelDefaultParameter());
+    static unsigned long
+    PrintWarningMessageOfCatalog(const char* catalog, const char* msgId, const char* defaultText,
+                                 const Parameter& p1 = Parameter::ZEQKelDefaultParameter(),
+                                 const Parameter& p2 = Parameter::ZEQKelDefaultParameter(),
+                                 const Parameter& p3 = Parameter::ZEQKelDefaultParameter(),
+                                 const Parameter& p4 = Parameter::ZEQKelDefaultParameter(),
+                                 const Parameter& p5 = Parameter::ZEQKelDefaultParameter(),
+                                 const Parameter& p6 = Parameter::ZEQKelDefaultParameter(),
+                                 const Parameter& p7 = Parameter::ZEQKelDefaultParameter(),
+                                 const Parameter& p8 = Parameter::ZEQKelDefaultParameter(),
+                                 const Parameter& p9 = Parameter::ZEQKelDefaultParameter());
+    static unsigned long
+    PrintInfoMessageOfCatalog(const char* catalog, const char* msgId, const char* defaultText,
+                              const Parameter& p1 = Parameter::ZEQKelDefaultParameter(),
+                              const Parameter& p2 = Parameter::ZEQKelDefaultParameter(),
+                              const Parameter& p3 = Parameter::ZEQKelDefaultParameter(),
+                              const Parameter& p4 = Parameter::ZEQKelDefaultParameter(),
+                              const Parameter& p5 = Parameter::ZEQKelDefaultParameter(),
+                              const Parameter& p6 = Parameter::ZEQKelDefaultParameter(),
+                              const Parameter& p7 = Parameter::ZEQKelDefaultParameter(),
+                              const Parameter& p8 = Parameter::ZEQKelDefaultParameter(),
+                              const Parameter& p9 = Parameter::ZEQKelDefaultParameter());
 
     // Removes every ignore-list entry of the catalog and opens a transaction.
     static void StartTransaction(const char* catalog);
@@ -218,8 +222,8 @@ protected:
     // The catalog's text of the message with the parameters put in, written
     // into `out` (outSize bytes, preset to "?"); false when there is none. The
     // default has no catalog texts.
-    virtual bool GetNLSMessage(const char* catalog, const char* msgId, const char** params, int paramCount,
-                               char* out, int outSize);
+    virtual bool GetNLSMessage(const char* catalog, const char* msgId, const char** params,
+                               int paramCount, char* out, int outSize);
     // Called when the outermost transaction ends. The default does nothing.
     virtual void CloseDisplayWindow(int mode);
     // False when the pair is on the ignore list (a null catalog or identifier

@@ -208,7 +208,10 @@ public:
         }
         ~Node() override {}
 
-        BaseNode* Clone(BaseNode* parent) const override { return new Node(parent, mColor, mValue); }
+        BaseNode* Clone(BaseNode* parent) const override
+        {
+            return new Node(parent, mColor, mValue);
+        }
 
         Value mValue;
     };
@@ -297,7 +300,8 @@ public:
 
     ZEQKelRedBlackTree() : mCompare() {}
     // A deep copy; empty when memory for some node could not be obtained.
-    ZEQKelRedBlackTree(const ZEQKelRedBlackTree& other) : ZEQKelRbtBase(other), mCompare(other.mCompare)
+    ZEQKelRedBlackTree(const ZEQKelRedBlackTree& other)
+        : ZEQKelRbtBase(other), mCompare(other.mCompare)
     {
     }
     // Replaces the contents with a copy of other's. When the copy cannot be
@@ -425,7 +429,10 @@ public:
 
 protected:
     // A copy of the key stored in a value node.
-    static Key KeyOf(const BaseNode* node) { return KeyOfValue()(static_cast<const Node*>(node)->mValue); }
+    static Key KeyOf(const BaseNode* node)
+    {
+        return KeyOfValue()(static_cast<const Node*>(node)->mValue);
+    }
 
     BaseNode* LowerBoundNode(const Key& key) const
     {
@@ -490,8 +497,9 @@ public:
 
 // A map from unique keys to values, over pairs whose key cannot be changed.
 template <typename Key, typename T, typename Compare = ZEQKelLess<Key>>
-class ZEQKelMap : public ZEQKelRedBlackTree<Key, std::pair<const Key, T>,
-                                            detail::ZEQKelSelectFirst<std::pair<const Key, T>>, Compare, 1>
+class ZEQKelMap
+    : public ZEQKelRedBlackTree<Key, std::pair<const Key, T>,
+                                detail::ZEQKelSelectFirst<std::pair<const Key, T>>, Compare, 1>
 {
 public:
     using value_type = std::pair<const Key, T>;

@@ -26,24 +26,39 @@
 
 // Declares the class pattern. Leaves the access at public. Every overriding
 // member of a registered class is to be marked `override` (the pattern's are).
-#define ZEQKEL_CLASS_PATTERN(Class)                                                               \
-private:                                                                                          \
-    static ZEQKelMetaClass mMetaObject;                                                           \
-                                                                                                  \
-public:                                                                                           \
-    static constexpr const ZEQKelMetaClass* MetaObject() noexcept { return &mMetaObject; }        \
-    static const char* ClassName() noexcept { return mMetaObject.IsA(); }                         \
-    const ZEQKelMetaClass* GetMetaObject() const override;                                        \
-    const char* IsA() const override;                                                             \
+#define ZEQKEL_CLASS_PATTERN(Class)                                                                \
+private:                                                                                           \
+    static ZEQKelMetaClass mMetaObject;                                                            \
+                                                                                                   \
+public:                                                                                            \
+    static constexpr const ZEQKelMetaClass* MetaObject() noexcept                                  \
+    {                                                                                              \
+        return &mMetaObject;                                                                       \
+    }                                                                                              \
+    static const char* ClassName() noexcept                                                        \
+    {                                                                                              \
+        return mMetaObject.IsA();                                                                  \
+    }                                                                                              \
+    const ZEQKelMetaClass* GetMetaObject() const override;                                         \
+    const char* IsA() const override;                                                              \
     int IsAKindOf(const char* name) const override;
 
 // Registers `Class` with the meta class of `Parent`; the registered name is the
 // class's qualified name as written ("ZEQKelRbtBase::Node").
-#define ZEQKEL_REGISTER_CLASS(Class, Parent)                                                      \
-    ZEQKEL_CONSTINIT ZEQKelMetaClass Class::mMetaObject(#Class, Parent::MetaObject());            \
-    const ZEQKelMetaClass* Class::GetMetaObject() const { return &mMetaObject; }                  \
-    const char* Class::IsA() const { return mMetaObject.IsA(); }                                  \
-    int Class::IsAKindOf(const char* name) const { return mMetaObject.IsAKindOf(name); }
+#define ZEQKEL_REGISTER_CLASS(Class, Parent)                                                       \
+    ZEQKEL_CONSTINIT ZEQKelMetaClass Class::mMetaObject(#Class, Parent::MetaObject());             \
+    const ZEQKelMetaClass* Class::GetMetaObject() const                                            \
+    {                                                                                              \
+        return &mMetaObject;                                                                       \
+    }                                                                                              \
+    const char* Class::IsA() const                                                                 \
+    {                                                                                              \
+        return mMetaObject.IsA();                                                                  \
+    }                                                                                              \
+    int Class::IsAKindOf(const char* name) const                                                   \
+    {                                                                                              \
+        return mMetaObject.IsAKindOf(name);                                                        \
+    }
 
 class ZEQKEL_EXPORT ZEQKelRoot
 {

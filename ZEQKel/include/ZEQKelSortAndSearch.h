@@ -67,7 +67,8 @@ public:
     using CompareFunction = int (*)(const void*, const void*);
 
     // Keeps size and compare, then Assign(items, n, 1), which sorts the array.
-    ZEQKelSortAndSearchHelp(void* items, unsigned int n, unsigned int size, CompareFunction compare);
+    ZEQKelSortAndSearchHelp(void* items, unsigned int n, unsigned int size,
+                            CompareFunction compare);
     ~ZEQKelSortAndSearchHelp();
 
     // Attaches another array of the same element type, sorting it with qsort

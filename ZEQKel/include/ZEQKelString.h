@@ -201,16 +201,46 @@ ZEQKEL_EXPORT const ZEQKelString operator+(const ZEQKelString& a, const char* b)
 
 // 1 or 0 from compare. The forms with a text compare in place, without making
 // a string of the text.
-inline int operator==(const ZEQKelString& a, const ZEQKelString& b) { return a.compare(b) == 0; }
-inline int operator!=(const ZEQKelString& a, const ZEQKelString& b) { return a.compare(b) != 0; }
-inline int operator<(const ZEQKelString& a, const ZEQKelString& b) { return a.compare(b) < 0; }
-inline int operator>(const ZEQKelString& a, const ZEQKelString& b) { return a.compare(b) > 0; }
-inline int operator<=(const ZEQKelString& a, const ZEQKelString& b) { return a.compare(b) <= 0; }
-inline int operator>=(const ZEQKelString& a, const ZEQKelString& b) { return a.compare(b) >= 0; }
-inline int operator==(const ZEQKelString& a, const char* b) { return a.compare(b) == 0; }
-inline int operator!=(const ZEQKelString& a, const char* b) { return a.compare(b) != 0; }
-inline int operator==(const char* a, const ZEQKelString& b) { return b.compare(a) == 0; }
-inline int operator!=(const char* a, const ZEQKelString& b) { return b.compare(a) != 0; }
+inline int operator==(const ZEQKelString& a, const ZEQKelString& b)
+{
+    return a.compare(b) == 0;
+}
+inline int operator!=(const ZEQKelString& a, const ZEQKelString& b)
+{
+    return a.compare(b) != 0;
+}
+inline int operator<(const ZEQKelString& a, const ZEQKelString& b)
+{
+    return a.compare(b) < 0;
+}
+inline int operator>(const ZEQKelString& a, const ZEQKelString& b)
+{
+    return a.compare(b) > 0;
+}
+inline int operator<=(const ZEQKelString& a, const ZEQKelString& b)
+{
+    return a.compare(b) <= 0;
+}
+inline int operator>=(const ZEQKelString& a, const ZEQKelString& b)
+{
+    return a.compare(b) >= 0;
+}
+inline int operator==(const ZEQKelString& a, const char* b)
+{
+    return a.compare(b) == 0;
+}
+inline int operator!=(const ZEQKelString& a, const char* b)
+{
+    return a.compare(b) != 0;
+}
+inline int operator==(const char* a, const ZEQKelString& b)
+{
+    return b.compare(a) == 0;
+}
+inline int operator!=(const char* a, const ZEQKelString& b)
+{
+    return b.compare(a) != 0;
+}
 
 // A string standing for characters that someone else owns, without a copy.
 // Strings that share the view point at the caller's characters and at the two
@@ -240,7 +270,6 @@ private:
 };
 
 // ---- end of string and constant string ------------------------------------
-
 
 // ---- string cache ---------------------------------------------------------
 // (section: string cache)

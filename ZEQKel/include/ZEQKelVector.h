@@ -158,7 +158,8 @@ public:
         if (allocate(static_cast<std::size_t>(last - first)))
             construct(first, last);
     }
-    ZEQKelVector(const ZEQKelVector& other) : ZEQKelVectorBase(other), mBegin(nullptr), mEnd(nullptr), mLimit(nullptr)
+    ZEQKelVector(const ZEQKelVector& other)
+        : ZEQKelVectorBase(other), mBegin(nullptr), mEnd(nullptr), mLimit(nullptr)
     {
         if (allocate(other.size()))
             construct(other.begin(), other.end());
@@ -192,8 +193,10 @@ public:
             const T copyOfValue(value); // value may live in the storage about to move
             // A doubled size is at most 2^33 and so never wraps in 64 bits;
             // the storage helper refuses counts past the 32-bit byte size.
-            const std::uint64_t doubled = mBegin == mEnd ? 1u : 2u * static_cast<std::uint64_t>(size());
-            if (doubled > static_cast<std::size_t>(-1) || !reallocate(static_cast<std::size_t>(doubled)))
+            const std::uint64_t doubled =
+                mBegin == mEnd ? 1u : 2u * static_cast<std::uint64_t>(size());
+            if (doubled > static_cast<std::size_t>(-1) ||
+                !reallocate(static_cast<std::size_t>(doubled)))
                 return 0;
             ::new (static_cast<void*>(mEnd)) T(copyOfValue);
         }
@@ -432,7 +435,8 @@ public:
     // run appends its first and its latest value to `out`, which is emptied
     // first. False, with `out` untouched, when start is not below in.size();
     // false also when `out` cannot grow (it then holds the runs found so far).
-    static bool IdentifySequences(const ZEQKelVector<int>& in, ZEQKelVector<int>& out, unsigned int start);
+    static bool IdentifySequences(const ZEQKelVector<int>& in, ZEQKelVector<int>& out,
+                                  unsigned int start);
 };
 
 #endif

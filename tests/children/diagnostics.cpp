@@ -12,8 +12,9 @@
 static const ZEQKelSourceFile cThisFile("/home/user/ZEQProduct/src/StringTools.cpp");
 static const ZEQKelSourceFile cOtherFile("/home/user/product/Other.cpp");
 // A long name, for the cut of the trace filter to 99 characters.
-static const ZEQKelSourceFile cLongFile(
-    "/src/ZEQaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.cpp");
+static const ZEQKelSourceFile cLongFile("/src/"
+                                        "ZEQaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+                                        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.cpp");
 
 int main(int argc, char** argv)
 {
@@ -30,13 +31,18 @@ int main(int argc, char** argv)
     {
         int width = 3;
         long height = -4;
-        cThisFile.FireAssertion("width > height", 42).print(width, "width")->mLinkB->print(height, "height");
+        cThisFile.FireAssertion("width > height", 42)
+            .print(width, "width")
+            ->mLinkB->print(height, "height");
         std::printf("count %d\n", ZEQKelSourceFile::Assertion::Count());
         std::printf("after\n");
     }
     else if (std::strcmp(mode, "assert-quoted") == 0)
     {
-        cThisFile.FireAssertion("ok", 7).print("read failed", "\"read failed\"")->print("v", nullptr)->msg("done");
+        cThisFile.FireAssertion("ok", 7)
+            .print("read failed", "\"read failed\"")
+            ->print("v", nullptr)
+            ->msg("done");
     }
     else if (std::strcmp(mode, "print-assertion") == 0)
     {

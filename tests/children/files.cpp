@@ -25,7 +25,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const ZEQKelString path(argv[i]);
-        std::printf("%d %d\n", ZEQKelFile::Exists(path) ? 1 : 0, ZEQKelFile::ReadAccess(path) ? 1 : 0);
+        std::printf("%d %d\n", ZEQKelFile::Exists(path) ? 1 : 0,
+                    ZEQKelFile::ReadAccess(path) ? 1 : 0);
     }
     return 0;
 }

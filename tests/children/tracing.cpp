@@ -43,7 +43,8 @@ void Root()
 
 void Names()
 {
-    static const char longClass[] = "ClassNameOfSeventyCharacters_01234567890123456789012345678901234567890";
+    static const char longClass[] =
+        "ClassNameOfSeventyCharacters_01234567890123456789012345678901234567890";
     static_assert(sizeof longClass == 71, "a class name of 70 characters");
     static ZEQKelMethodName nullClass(nullptr, "Plain", cThisFile);
     static ZEQKelMethodName emptyClass(ClassName(), "Free", cThisFile);
@@ -86,7 +87,8 @@ void Burn(long milliseconds)
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
     do
         ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    while ((now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L < milliseconds);
+    while ((now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L <
+           milliseconds);
 }
 
 void SpinInner()

@@ -118,7 +118,6 @@ ZEQKel3DVector crossproduct(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
 
 // ---- end of 3D vector -----------------------------------------------------
 
-
 // ---- fixed arrays ---------------------------------------------------------
 // (section: fixed arrays)
 //
@@ -145,7 +144,8 @@ template <typename T> static T* NewElements(int n)
         return AllocationShouldFail() ? nullptr : new (std::nothrow) T[count]();
 }
 
-template <typename T> ZEQKelFixedArray<T>::ZEQKelFixedArray(int n, T* storage) : mData(nullptr), mSize(0), mCapacity(0)
+template <typename T>
+ZEQKelFixedArray<T>::ZEQKelFixedArray(int n, T* storage) : mData(nullptr), mSize(0), mCapacity(0)
 {
     if (storage)
         Initialize(n, storage);
@@ -154,12 +154,14 @@ template <typename T> ZEQKelFixedArray<T>::ZEQKelFixedArray(int n, T* storage) :
 }
 
 template <typename T>
-ZEQKelFixedArray<T>::ZEQKelFixedArray(const ZEQKelFixedArray& other) : mData(nullptr), mSize(0), mCapacity(0)
+ZEQKelFixedArray<T>::ZEQKelFixedArray(const ZEQKelFixedArray& other)
+    : mData(nullptr), mSize(0), mCapacity(0)
 {
     *this = other;
 }
 
-template <typename T> ZEQKelFixedArray<T>& ZEQKelFixedArray<T>::operator=(const ZEQKelFixedArray& other)
+template <typename T>
+ZEQKelFixedArray<T>& ZEQKelFixedArray<T>::operator=(const ZEQKelFixedArray& other)
 {
     if (&other == this)
         return *this;
@@ -329,7 +331,6 @@ template class ZEQKelFixedArray<ZEQKelString>;
 
 // ---- end of fixed arrays --------------------------------------------------
 
-
 // ---- number formatting ----------------------------------------------------
 // (section: number formatting)
 //
@@ -349,9 +350,9 @@ constexpr int kConvertedDigits = 780;
 struct DecimalForm
 {
     bool negative = false;
-    int exponent = 0;                      // of the first digit
-    char digits[kConvertedDigits + 1];      // first digit, then the others
-    int count = 0;                         // digits held; the rest are zeros
+    int exponent = 0;                  // of the first digit
+    char digits[kConvertedDigits + 1]; // first digit, then the others
+    int count = 0;                     // digits held; the rest are zeros
 };
 
 // Scientific form with precision + 1 significant digits, rounded to nearest.
@@ -382,8 +383,8 @@ char* Fill(char* out, char fill, long long count)
 
 } // namespace
 
-int ZEQKelConvertDoubleToString(double value, char* buffer, int bufferSize, int precision, int width, char fill,
-                                int alignment, int upperCaseExponent, char)
+int ZEQKelConvertDoubleToString(double value, char* buffer, int bufferSize, int precision,
+                                int width, char fill, int alignment, int upperCaseExponent, char)
 {
     if (precision < 0)
         precision = 0;
@@ -399,7 +400,8 @@ int ZEQKelConvertDoubleToString(double value, char* buffer, int bufferSize, int 
     }
 
     const int magnitude = form.exponent < 0 ? -form.exponent : form.exponent;
-    const long long numberLength = finite ? 1LL + 1 + precision + 1 + 1 + (magnitude >= 100 ? 3 : 2) : 3;
+    const long long numberLength =
+        finite ? 1LL + 1 + precision + 1 + 1 + (magnitude >= 100 ? 3 : 2) : 3;
     const long long natural = (form.negative ? 1 : 0) + numberLength;
     const bool padded = width != -1 && natural < width;
     const long long fieldLength = padded ? width : natural;

@@ -138,7 +138,6 @@ void ZEQKelFormatConversion::ConvString(int in, int& out)
 
 // ---- end of binary format conversion --------------------------------------
 
-
 // ---- file position --------------------------------------------------------
 
 namespace
@@ -305,7 +304,6 @@ ZEQKelFilePos operator*(const ZEQKelFilePos& p, const int& n)
 }
 
 // ---- end of file position -------------------------------------------------
-
 
 // ---- file -----------------------------------------------------------------
 

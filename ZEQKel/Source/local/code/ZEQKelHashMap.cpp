@@ -8,6 +8,7 @@
 #include "ZEQKelTrace.h"
 
 // This file's source-file object is public: ZEQKelHashMultiSetBase::cThisFile.
-const ZEQKelSourceFile ZEQKelHashMultiSetBase::cThisFile("ZEQKel/Source/local/code/ZEQKelHashMap.cpp");
+const ZEQKelSourceFile
+    ZEQKelHashMultiSetBase::cThisFile("ZEQKel/Source/local/code/ZEQKelHashMap.cpp");
 
 ZEQKelHashMultiSetBase::~ZEQKelHashMultiSetBase() {}

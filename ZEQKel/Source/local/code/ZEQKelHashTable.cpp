@@ -28,9 +28,9 @@ ZEQKEL_REGISTER_CLASS(ZEQKelHashTableBase::Iterator, ZEQKelRoot)
 // Primes roughly doubling from 53, so that a table grown one insertion at a
 // time rehashes a logarithmic number of times.
 static const unsigned int cBucketCounts[] = {
-    7u,         53u,        97u,        193u,       389u,       769u,        1543u,       3079u,
-    6151u,      12289u,     24593u,     49157u,     98317u,     196613u,     393241u,     786433u,
-    1572869u,   3145739u,   6291469u,   12582917u,  25165843u,  50331653u,  100663319u,  201326611u,
+    7u,         53u,        97u,         193u,        389u,       769u,      1543u,      3079u,
+    6151u,      12289u,     24593u,      49157u,      98317u,     196613u,   393241u,    786433u,
+    1572869u,   3145739u,   6291469u,    12582917u,   25165843u,  50331653u, 100663319u, 201326611u,
     402653189u, 805306457u, 1610612741u, 3221225473u, 4294967291u};
 
 namespace detail

@@ -84,7 +84,8 @@ ZEQKelWrappedParameter::ZEQKelWrappedParameter(const ZEQKelWrappedParameter& oth
     std::memcpy(mText, other.mText, sizeof mText);
 }
 
-ZEQKelWrappedParameter& ZEQKelWrappedParameter::operator=(const ZEQKelWrappedParameter& other) noexcept
+ZEQKelWrappedParameter&
+ZEQKelWrappedParameter::operator=(const ZEQKelWrappedParameter& other) noexcept
 {
     if (this != &other)
         std::memcpy(mText, other.mText, sizeof mText);
@@ -214,11 +215,13 @@ IgnoreList gIgnoreList;
 // The text of a message from its default text: "//" gives "/", "/P1" ...
 // "/P9" the parameter's text, every other byte is copied. Stops at
 // size - 1 characters and always terminates.
-void ExpandDefaultText(const char* defaultText, const char* const* params, char* out, std::size_t size)
+void ExpandDefaultText(const char* defaultText, const char* const* params, char* out,
+                       std::size_t size)
 {
     std::size_t used = 0;
     const std::size_t limit = size - 1;
-    auto append = [&](const char* text, std::size_t length) {
+    auto append = [&](const char* text, std::size_t length)
+    {
         const std::size_t room = limit - used;
         const std::size_t count = length < room ? length : room;
         std::memcpy(out + used, text, count);
@@ -333,10 +336,12 @@ void ZEQKelMsgDisplay::SetMsgCatalog(const char* catalog)
     TakeCatalog(catalog);
 }
 
-unsigned long ZEQKelMsgDisplay::PrintMessage(unsigned long type, const char* msgId, const char* defaultText,
-                                             const Parameter& p1, const Parameter& p2, const Parameter& p3,
-                                             const Parameter& p4, const Parameter& p5, const Parameter& p6,
-                                             const Parameter& p7, const Parameter& p8, const Parameter& p9)
+unsigned long ZEQKelMsgDisplay::PrintMessage(unsigned long type, const char* msgId,
+                                             const char* defaultText, const Parameter& p1,
+                                             const Parameter& p2, const Parameter& p3,
+                                             const Parameter& p4, const Parameter& p5,
+                                             const Parameter& p6, const Parameter& p7,
+                                             const Parameter& p8, const Parameter& p9)
 {
     if (!IsMsgEnabled(m_pMsgCatalog, msgId))
         return 0;
@@ -361,9 +366,9 @@ unsigned long ZEQKelMsgDisplay::PrintMessage(unsigned long type, const char* msg
 }
 
 #define ZEQKEL_FORWARD_PARAMETERS p1, p2, p3, p4, p5, p6, p7, p8, p9
-#define ZEQKEL_DECLARE_PARAMETERS                                                                 \
-    const Parameter &p1, const Parameter &p2, const Parameter &p3, const Parameter &p4,           \
-        const Parameter &p5, const Parameter &p6, const Parameter &p7, const Parameter &p8,       \
+#define ZEQKEL_DECLARE_PARAMETERS                                                                  \
+    const Parameter &p1, const Parameter &p2, const Parameter &p3, const Parameter &p4,            \
+        const Parameter &p5, const Parameter &p6, const Parameter &p7, const Parameter &p8,        \
         const Parameter &p9
 
 unsigned long ZEQKelMsgDisplay::PrintErrorMessage(const char* msgId, const char* defaultText,
@@ -401,21 +406,25 @@ unsigned long ZEQKelMsgDisplay::PrintMessageOfCatalog(unsigned long type, const 
 }
 
 unsigned long ZEQKelMsgDisplay::PrintErrorMessageOfCatalog(const char* catalog, const char* msgId,
-                                                           const char* defaultText, ZEQKEL_DECLARE_PARAMETERS)
+                                                           const char* defaultText,
+                                                           ZEQKEL_DECLARE_PARAMETERS)
 {
     return PrintMessageOfCatalog(cError, catalog, msgId, defaultText, ZEQKEL_FORWARD_PARAMETERS);
 }
 
 unsigned long ZEQKelMsgDisplay::PrintWarningMessageOfCatalog(const char* catalog, const char* msgId,
-                                                             const char* defaultText, ZEQKEL_DECLARE_PARAMETERS)
+                                                             const char* defaultText,
+                                                             ZEQKEL_DECLARE_PARAMETERS)
 {
     return PrintMessageOfCatalog(cWarning, catalog, msgId, defaultText, ZEQKEL_FORWARD_PARAMETERS);
 }
 
 unsigned long ZEQKelMsgDisplay::PrintInfoMessageOfCatalog(const char* catalog, const char* msgId,
-                                                          const char* defaultText, ZEQKEL_DECLARE_PARAMETERS)
+                                                          const char* defaultText,
+                                                          ZEQKEL_DECLARE_PARAMETERS)
 {
-    return PrintMessageOfCatalog(cInformation, catalog, msgId, defaultText, ZEQKEL_FORWARD_PARAMETERS);
+    return PrintMessageOfCatalog(cInformation, catalog, msgId, defaultText,
+                                 ZEQKEL_FORWARD_PARAMETERS);
 }
 
 #undef ZEQKEL_DECLARE_PARAMETERS
@@ -438,18 +447,28 @@ void ZEQKelMsgDisplay::EndTransaction(int mode)
     }
 }
 
-unsigned long ZEQKelMsgDisplay::DisplayMessage(unsigned long type, const char*, const char*, const char* text)
+unsigned long ZEQKelMsgDisplay::DisplayMessage(unsigned long type, const char*, const char*,
+                                               const char* text)
 {
     const char* shown = text ? text : "<null>";
     switch (type)
     {
-    case 0: case 16: case 48: case 112:
+    case 0:
+    case 16:
+    case 48:
+    case 112:
         std::printf("Information: %s\n", shown);
         break;
-    case 1: case 17: case 49: case 113:
+    case 1:
+    case 17:
+    case 49:
+    case 113:
         std::printf("Warning: %s\n", shown);
         break;
-    case 2: case 18: case 50: case 114:
+    case 2:
+    case 18:
+    case 50:
+    case 114:
         std::printf("Error: %s\n", shown);
         break;
     default:

@@ -35,7 +35,10 @@ void ZEQKelRandom32Seed(unsigned int seed)
 
 ZEQKelStringPair::ZEQKelStringPair() = default;
 
-ZEQKelStringPair::ZEQKelStringPair(const ZEQKelString& a, const ZEQKelString& b) : first(a), second(b) {}
+ZEQKelStringPair::ZEQKelStringPair(const ZEQKelString& a, const ZEQKelString& b)
+    : first(a), second(b)
+{
+}
 
 ZEQKelStringPair::ZEQKelStringPair(const ZEQKelStringPair& other) = default;
 

@@ -510,7 +510,8 @@ Node* CopySubtree(const Node* source, Node* parent, Node* nil, bool& failed)
 
 ZEQKelRbtBase::ZEQKelRbtBase() : mHeaderNode(NewHeader()), mNodeCount(0) {}
 
-ZEQKelRbtBase::ZEQKelRbtBase(const ZEQKelRbtBase& other) : ZEQKelRoot(), mHeaderNode(NewHeader()), mNodeCount(0)
+ZEQKelRbtBase::ZEQKelRbtBase(const ZEQKelRbtBase& other)
+    : ZEQKelRoot(), mHeaderNode(NewHeader()), mNodeCount(0)
 {
     if (!mHeaderNode || !other.mHeaderNode || other.mNodeCount == 0)
         return;

@@ -148,7 +148,8 @@ template <bool Front> int CountMisplaced(const int* block, int value, int& copie
 
 // Offsets in [block, block + cBlockSize) of the elements above `value`, in
 // rising order. False when the block holds a copy of value besides the pivot.
-bool ScanFrontBlock(const int* block, int value, const int* pivot, unsigned char* offsets, int& count)
+bool ScanFrontBlock(const int* block, int value, const int* pivot, unsigned char* offsets,
+                    int& count)
 {
     int copies;
     count = CountMisplaced<true>(block, value, copies);
@@ -166,7 +167,8 @@ bool ScanFrontBlock(const int* block, int value, const int* pivot, unsigned char
 }
 
 // Offsets, counted down from `blockEnd` - 1, of the elements below `value`.
-bool ScanBackBlock(const int* blockEnd, int value, const int* pivot, unsigned char* offsets, int& count)
+bool ScanBackBlock(const int* blockEnd, int value, const int* pivot, unsigned char* offsets,
+                   int& count)
 {
     const int* block = blockEnd - cBlockSize;
     int copies;
@@ -192,13 +194,15 @@ bool PartitionAroundUniquePivot(int* const first, int* const last, int* pivot, M
     const int value = *pivot;
     int* lo = first;
     int* hi = last;
-    auto movePivotTo = [&pivot](int* to) {
+    auto movePivotTo = [&pivot](int* to)
+    {
         std::swap(*pivot, *to);
         pivot = to;
     };
     // Exchanges the pair the scans stopped at (lo above the pivot, hi below
     // it). A pivot the scans have passed follows the scan that passed it.
-    auto exchangePair = [&](int* above, int* below) {
+    auto exchangePair = [&](int* above, int* below)
+    {
         std::swap(*above, *below);
         if (pivot > below)
         {
@@ -252,7 +256,8 @@ bool PartitionAroundUniquePivot(int* const first, int* const last, int* pivot, M
         }
         const int pairs = std::min(frontCount - frontNext, backCount - backNext);
         for (int k = 0; k < pairs; ++k)
-            exchangePair(frontBlock + frontOffsets[frontNext + k], backBlock - 1 - backOffsets[backNext + k]);
+            exchangePair(frontBlock + frontOffsets[frontNext + k],
+                         backBlock - 1 - backOffsets[backNext + k]);
         frontNext += pairs;
         backNext += pairs;
     }
@@ -410,7 +415,8 @@ template <typename Predicate> int* SplitRange(int* first, int* last, Predicate g
         }
         const int pairs = std::min(frontCount - frontNext, backCount - backNext);
         for (int k = 0; k < pairs; ++k)
-            std::swap(frontBlock[frontOffsets[frontNext + k]], backBlock[-1 - backOffsets[backNext + k]]);
+            std::swap(frontBlock[frontOffsets[frontNext + k]],
+                      backBlock[-1 - backOffsets[backNext + k]]);
         frontNext += pairs;
         backNext += pairs;
     }

@@ -128,7 +128,8 @@ constexpr HashTables kHashTables = MakeHashTables();
 
 inline unsigned int ApplyTable(const unsigned int (&table)[4][256], unsigned int v) noexcept
 {
-    return table[3][v >> 24] ^ table[2][(v >> 16) & 0xFFu] ^ table[1][(v >> 8) & 0xFFu] ^ table[0][v & 0xFFu];
+    return table[3][v >> 24] ^ table[2][(v >> 16) & 0xFFu] ^ table[1][(v >> 8) & 0xFFu] ^
+           table[0][v & 0xFFu];
 }
 
 // Four characters as one word, the first in the top byte.
@@ -520,7 +521,8 @@ int ZEQKelString::HashValue(const char* s)
     std::size_t remaining = std::strlen(s);
     unsigned int h = 0xFFFFFFFFu;
     for (; remaining >= 8; remaining -= 8, p += 8)
-        h = ApplyTable(kHashTables.twice, h ^ BigEndianWord(p)) ^ ApplyTable(kHashTables.once, BigEndianWord(p + 4));
+        h = ApplyTable(kHashTables.twice, h ^ BigEndianWord(p)) ^
+            ApplyTable(kHashTables.once, BigEndianWord(p + 4));
     if (remaining >= 4)
     {
         h = ApplyTable(kHashTables.once, h ^ BigEndianWord(p));
@@ -624,7 +626,6 @@ const ZEQKelString& ZEQKelConstString::EmptyString()
 }
 
 // ---- end of string and constant string ------------------------------------
-
 
 // ---- string cache ---------------------------------------------------------
 // (section: string cache)

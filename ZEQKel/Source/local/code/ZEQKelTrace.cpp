@@ -170,44 +170,46 @@ namespace
 const char cValueIndent[] = "              "; // 14 spaces
 }
 
-#define ZEQKEL_PRINT_VALUE(format)                                                                \
-    do                                                                                            \
-    {                                                                                             \
-        if (name && AssertionsEnabled())                                                          \
-            std::printf("%s%s = " format "\n", cValueIndent, name, value);                        \
-        return this;                                                                              \
+#define ZEQKEL_PRINT_VALUE(format)                                                                 \
+    do                                                                                             \
+    {                                                                                              \
+        if (name && AssertionsEnabled())                                                           \
+            std::printf("%s%s = " format "\n", cValueIndent, name, value);                         \
+        return this;                                                                               \
     } while (0)
 
-const ZEQKelSourceFile::Assertion* ZEQKelSourceFile::Assertion::print(int value, const char* name) const
+const ZEQKelSourceFile::Assertion* ZEQKelSourceFile::Assertion::print(int value,
+                                                                      const char* name) const
 {
     ZEQKEL_PRINT_VALUE("%d");
 }
 
 const ZEQKelSourceFile::Assertion* ZEQKelSourceFile::Assertion::print(unsigned int value,
-                                                                     const char* name) const
+                                                                      const char* name) const
 {
     ZEQKEL_PRINT_VALUE("%u");
 }
 
-const ZEQKelSourceFile::Assertion* ZEQKelSourceFile::Assertion::print(long value, const char* name) const
+const ZEQKelSourceFile::Assertion* ZEQKelSourceFile::Assertion::print(long value,
+                                                                      const char* name) const
 {
     ZEQKEL_PRINT_VALUE("%ld");
 }
 
 const ZEQKelSourceFile::Assertion* ZEQKelSourceFile::Assertion::print(unsigned long value,
-                                                                     const char* name) const
+                                                                      const char* name) const
 {
     ZEQKEL_PRINT_VALUE("%lu");
 }
 
 const ZEQKelSourceFile::Assertion* ZEQKelSourceFile::Assertion::print(const void* value,
-                                                                     const char* name) const
+                                                                      const char* name) const
 {
     ZEQKEL_PRINT_VALUE("%p");
 }
 
 const ZEQKelSourceFile::Assertion* ZEQKelSourceFile::Assertion::print(const double& value,
-                                                                     const char* name) const
+                                                                      const char* name) const
 {
     ZEQKEL_PRINT_VALUE("%g");
 }
@@ -215,7 +217,7 @@ const ZEQKelSourceFile::Assertion* ZEQKelSourceFile::Assertion::print(const doub
 #undef ZEQKEL_PRINT_VALUE
 
 const ZEQKelSourceFile::Assertion* ZEQKelSourceFile::Assertion::print(const char* value,
-                                                                     const char* name) const
+                                                                      const char* name) const
 {
     if (name && name[0] == '"')
         return msg(value);
@@ -389,8 +391,8 @@ ZEQKelTrace::~ZEQKelTrace()
     if (mEntryPrinted)
     {
         const long elapsed = gClocks.milliseconds() - mStartTicks;
-        std::printf("%s-%*s%s (elapsed %.3f [s], user %.3f [s])\n", cDiagnosticPrefix, gTraceDepth, "",
-                    Name(), elapsed * 0.001, spent / cCpuUnitsPerSecond);
+        std::printf("%s-%*s%s (elapsed %.3f [s], user %.3f [s])\n", cDiagnosticPrefix, gTraceDepth,
+                    "", Name(), elapsed * 0.001, spent / cCpuUnitsPerSecond);
     }
     --gTraceDepth;
     gTraceTop = mParent;

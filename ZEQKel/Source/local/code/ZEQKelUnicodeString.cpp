@@ -15,9 +15,14 @@ ZEQKelUnicodeString::ZEQKelUnicodeString(const char* text) : ZEQKelString(text) 
 
 ZEQKelUnicodeString::ZEQKelUnicodeString(char c, unsigned int n) : ZEQKelString(c, n) {}
 
-ZEQKelUnicodeString::ZEQKelUnicodeString(const ZEQKelString& other) noexcept : ZEQKelString(other) {}
+ZEQKelUnicodeString::ZEQKelUnicodeString(const ZEQKelString& other) noexcept : ZEQKelString(other)
+{
+}
 
-ZEQKelUnicodeString::ZEQKelUnicodeString(const ZEQKelUnicodeString& other) noexcept : ZEQKelString(other) {}
+ZEQKelUnicodeString::ZEQKelUnicodeString(const ZEQKelUnicodeString& other) noexcept
+    : ZEQKelString(other)
+{
+}
 
 ZEQKelUnicodeString& ZEQKelUnicodeString::operator=(const ZEQKelUnicodeString& other) noexcept
 {

@@ -342,7 +342,8 @@ int ZEQKelPVoidVector::operator!=(const ZEQKelPVoidVector& other) const
 
 // ---- sequences of integers ------------------------------------------------------------
 
-bool ZEQKelVectorUtils::IdentifySequences(const ZEQKelVector<int>& in, ZEQKelVector<int>& out, unsigned int start)
+bool ZEQKelVectorUtils::IdentifySequences(const ZEQKelVector<int>& in, ZEQKelVector<int>& out,
+                                          unsigned int start)
 {
     const unsigned int count = in.size();
     if (start >= count)
