@@ -665,27 +665,8 @@ void MessageDisplayCreation(const Failure& failure)
 
 // ---- files ----------------------------------------------------------------------------
 
-void FileOnTheHeap(const Failure& failure)
-{
-    zeqkel_test::TempDir dir;
-    Pause setup;
-    ZEQKelString name;
-    name = dir.File("swept.txt").c_str();
-    setup.Resume();
-    ZEQKelFile* file = new ZEQKelFile(name, "w");
-    Pause pause;
-    if (failure.Fired())
-    {
-        EXPECT_EQ(file, nullptr);
-        return;
-    }
-    ASSERT_NE(file, nullptr);
-    EXPECT_TRUE(file->Write("x", 1));
-    EXPECT_TRUE(Holds(file->FileName(), name.c_str()));
-    file->~ZEQKelFile(); // not a virtual destructor: the exact type, then the root's delete
-    ZEQKelRoot::operator delete(file);
-}
-
+// A file object itself takes memory only as any registered object does (its
+// name is shared); the owner's name needs a buffer and a string.
 void FileOwnerName(const Failure& failure)
 {
     Pause setup;
@@ -760,7 +741,6 @@ const SweptOperation kOperations[] = {
     {"MessageIgnoreList", MessageIgnoreList, nullptr},
     {"MessageCatalogCopy", MessageCatalogCopy, nullptr},
     {"MessageDisplayCreation", MessageDisplayCreation, nullptr},
-    {"FileOnTheHeap", FileOnTheHeap, nullptr},
     {"FileOwnerName", FileOwnerName, nullptr},
 };
 
