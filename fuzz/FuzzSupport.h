@@ -1,8 +1,12 @@
 // Helpers shared by the fuzz targets: a reader that turns the fuzzer's bytes
-// into the values a target needs, and a check that ends the run with a report
-// (the fuzzer then keeps the input as a crash).
+// into the values a target needs, a check that ends the run with a report
+// (the fuzzer then keeps the input as a crash), and failure injection into
+// the library's allocation seam, so that the drivers reach the out-of-memory
+// paths too.
 #ifndef ZEQKEL_FUZZ_SUPPORT_H
 #define ZEQKEL_FUZZ_SUPPORT_H
+
+#include "ZEQKelInternal.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +80,28 @@ private:
     const std::uint8_t* mData;
     std::size_t mSize;
     std::size_t mUsed = 0;
+};
+
+// Fails the n-th allocation request of the library (n >= 1) while alive and
+// armed; n = 0 fails none.
+class InjectedFailure
+{
+public:
+    explicit InjectedFailure(long n) : mFailuresBefore(detail::gAllocationSeam.failures)
+    {
+        detail::gAllocationSeam.failAt = n;
+    }
+    ~InjectedFailure() { Disarm(); }
+    // Ends the injection once the operation under test has returned, so that
+    // the checks after it get their memory.
+    void Disarm() { detail::gAllocationSeam.failAt = 0; }
+    InjectedFailure(const InjectedFailure&) = delete;
+    InjectedFailure& operator=(const InjectedFailure&) = delete;
+
+    bool Fired() const { return detail::gAllocationSeam.failures != mFailuresBefore; }
+
+private:
+    unsigned long long mFailuresBefore;
 };
 
 } // namespace zeqkel_fuzz
