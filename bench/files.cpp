@@ -1,12 +1,9 @@
 // The file class and file positions beside their standard peers: line reads
 // against std::getline on an std::ifstream, block reads against
 // std::ifstream::read, and the position text against std::to_chars and
-// std::from_chars in base 32. Each pair runs in one process; the summary
-// prints the time of the library's side divided by the peer's (the medians
-// when run with --benchmark_repetitions).
+// std::from_chars in base 32, each pair in one process.
+#include "BenchSupport.h"
 #include "ZEQKel.h"
-
-#include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
@@ -14,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -156,53 +152,18 @@ void StdPositionText(benchmark::State& state)
     }
 }
 
-BENCHMARK(LibraryGetLine);
-BENCHMARK(StdGetLine);
-BENCHMARK(LibraryBlockRead);
-BENCHMARK(StdBlockRead);
-BENCHMARK(LibraryPositionText);
-BENCHMARK(StdPositionText);
-
-// Collects the times to print the ratios after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        // With repetitions, the median of each benchmark is its time.
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                mTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatios() const
-    {
-        const char* const pairs[][2] = {{"LibraryGetLine", "StdGetLine"},
-                                        {"LibraryBlockRead", "StdBlockRead"},
-                                        {"LibraryPositionText", "StdPositionText"}};
-        for (const auto& pair : pairs)
-        {
-            const auto library = mTimes.find(pair[0]);
-            const auto peer = mTimes.find(pair[1]);
-            if (library != mTimes.end() && peer != mTimes.end() && peer->second > 0)
-                std::printf("ratio %s / %s: %.2f\n", pair[0], pair[1],
-                            library->second / peer->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> mTimes;
-};
+BENCHMARK(LibraryGetLine)->Name("GetLine/ZEQKel");
+BENCHMARK(StdGetLine)->Name("GetLine/std");
+BENCHMARK(LibraryBlockRead)->Name("BlockRead/ZEQKel");
+BENCHMARK(StdBlockRead)->Name("BlockRead/std");
+BENCHMARK(LibraryPositionText)->Name("PositionText/ZEQKel");
+BENCHMARK(StdPositionText)->Name("PositionText/std");
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
+    const int status = zeqkel_bench::RunWithRatioSummary(argc, argv);
     RemoveTextFile();
-    return 0;
+    return status;
 }

@@ -1,17 +1,11 @@
 // The typed hash set against std::unordered_set<int>, side by side in one run,
 // on 1 million distinct pseudo-random ints: inserting them all into an empty
 // set, finding each of them, erasing each of them, and the cost of one rehash
-// of a full set to the next bucket count (reported per node). After the table
-// a summary prints, for each pair, how many times longer std::unordered_set
-// takes than the library: above 1, the library is faster.
+// of a full set to the next bucket count (reported per node).
+#include "BenchSupport.h"
 #include "ZEQKelHashMap.h"
 
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <map>
 #include <random>
-#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -157,60 +151,21 @@ void Rehash_std(benchmark::State& s)
 
 // Several rounds each, so that no side pays alone for the first touch of the
 // heap's pages.
-BENCHMARK(Insert_ZEQKel)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(Insert_std)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(Find_ZEQKel)->Unit(benchmark::kMillisecond);
-BENCHMARK(Find_std)->Unit(benchmark::kMillisecond);
-BENCHMARK(Erase_ZEQKel)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(Erase_std)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(Rehash_ZEQKel)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(Rehash_std)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-
-// Keeps the time of every run for the summary of ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // "X_std" against "X_ZEQKel", with the time per key (times are in
-    // milliseconds for 1 million keys).
-    void PrintRatios() const
-    {
-        std::printf("\nratios (std time / library time; above 1: the library is faster)\n");
-        for (const auto& [name, time] : mTimes)
-        {
-            const std::size_t mark = name.find("_ZEQKel");
-            if (mark == std::string::npos || time <= 0)
-                continue;
-            const auto peer = mTimes.find(name.substr(0, mark) + "_std" + name.substr(mark + 7));
-            if (peer != mTimes.end())
-                std::printf("  %-8s %7.2f   (library %6.1f ns per key, std %6.1f ns per key)\n",
-                            name.substr(0, mark).c_str(), peer->second / time, time * 1e6 / kKeys,
-                            peer->second * 1e6 / kKeys);
-        }
-    }
-
-private:
-    std::map<std::string, double> mTimes;
-};
+BENCHMARK(Insert_ZEQKel)->Name("Insert/ZEQKel")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(Insert_std)->Name("Insert/std")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(Find_ZEQKel)->Name("Find/ZEQKel")->Unit(benchmark::kMillisecond);
+BENCHMARK(Find_std)->Name("Find/std")->Unit(benchmark::kMillisecond);
+BENCHMARK(Erase_ZEQKel)->Name("Erase/ZEQKel")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(Erase_std)->Name("Erase/std")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(Rehash_ZEQKel)->Name("Rehash/ZEQKel")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(Rehash_std)->Name("Rehash/std")->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     // Warm the heap with both kinds of set before anything is timed.
     Filled<LibrarySet>();
     Filled<StdSet>();
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
+    return zeqkel_bench::RunWithRatioSummary(argc, argv);
 }

@@ -1,17 +1,12 @@
 // The integer sort against std::sort, qsort and (when its header is there)
-// Boost's pdqsort, on 1,000,000 ints of six shapes. After the runs a summary
-// gives, for each shape, ZEQKelSortInt's time divided by each peer's (below 1:
-// ZEQKelSortInt is faster).
+// Boost's pdqsort, on 1,000,000 ints of six shapes; each shape is a pair of
+// the summary, with every other sorter a peer.
+#include "BenchSupport.h"
 #include "ZEQKelSortAndSearch.h"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <random>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,7 +92,7 @@ struct Sorter
 };
 
 const Sorter cSorters[] = {
-    {"ZEQKelSortInt", [](int* a, int n) { ZEQKelSortInt(a, n); }},
+    {zeqkel_bench::cLibrarySide, [](int* a, int n) { ZEQKelSortInt(a, n); }},
     {"std::sort", [](int* a, int n) { std::sort(a, a + n); }},
     {"qsort",
      [](int* a, int n) { std::qsort(a, static_cast<std::size_t>(n), sizeof(int), CompareInts); }},
@@ -124,73 +119,11 @@ void SortBenchmark(benchmark::State& state, const std::vector<int>* input, const
     state.SetItemsProcessed(state.iterations() * static_cast<long long>(input->size()));
 }
 
-// Prints as the console does and keeps each run's time for the summary.
-class RatioReporter : public benchmark::ConsoleReporter
+// "<shape>/<sorter>", as the summary pairs them.
+std::string BenchmarkName(const Shape& shape, const Sorter& sorter)
 {
-public:
-    // With --benchmark_repetitions the median of the repetitions is kept.
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            if (run.error_occurred)
-                continue;
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-            {
-                mTimes[name] = run.GetAdjustedRealTime();
-                mFromMedian.insert(name);
-            }
-            else if (run.run_type == Run::RT_Iteration && mFromMedian.count(name) == 0)
-                mTimes[name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    void PrintRatios() const
-    {
-        std::printf(
-            "\nZEQKelSortInt time / peer time, %zu ints (below 1: ZEQKelSortInt is faster)\n",
-            cElements);
-        std::printf("%-12s", "shape");
-        for (const Sorter& peer : cSorters)
-            if (peer.sort != cSorters[0].sort)
-                std::printf(" %10s", peer.name);
-        std::printf("\n");
-        for (const Shape& shape : cShapes)
-        {
-            std::printf("%-12s", shape.name);
-            const double own = Time(shape, cSorters[0]);
-            for (const Sorter& peer : cSorters)
-                if (peer.sort != cSorters[0].sort)
-                {
-                    const double other = Time(shape, peer);
-                    if (own > 0 && other > 0)
-                        std::printf(" %10.2f", own / other);
-                    else
-                        std::printf(" %10s", "-");
-                }
-            std::printf("\n");
-        }
-    }
-
-private:
-    double Time(const Shape& shape, const Sorter& sorter) const
-    {
-        auto found = mTimes.find(Name(shape, sorter));
-        return found == mTimes.end() ? 0.0 : found->second;
-    }
-
-public:
-    static std::string Name(const Shape& shape, const Sorter& sorter)
-    {
-        return std::string(shape.name) + "/" + sorter.name;
-    }
-
-private:
-    std::map<std::string, double> mTimes;
-    std::set<std::string> mFromMedian;
-};
+    return std::string(shape.name) + "/" + sorter.name;
+}
 
 } // namespace
 
@@ -201,16 +134,9 @@ int main(int argc, char** argv)
         inputs.push_back(shape.make());
     for (std::size_t s = 0; s < inputs.size(); ++s)
         for (const Sorter& sorter : cSorters)
-            benchmark::RegisterBenchmark(RatioReporter::Name(cShapes[s], sorter).c_str(),
-                                         SortBenchmark, &inputs[s], &sorter)
+            benchmark::RegisterBenchmark(BenchmarkName(cShapes[s], sorter).c_str(), SortBenchmark,
+                                         &inputs[s], &sorter)
                 ->Unit(benchmark::kMillisecond);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
+    return zeqkel_bench::RunWithRatioSummary(argc, argv);
 }

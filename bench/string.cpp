@@ -1,16 +1,12 @@
 // The string against std::string (and the hash against its bitwise form and
-// std::hash), side by side in one run. After the table a summary prints, for
-// each pair, how many times longer the std:: peer (or the other form) takes
-// than the library: a ratio above 1 means the library is faster.
+// std::hash), side by side in one run.
+#include "BenchSupport.h"
 #include "ZEQKel3DVector.h"
 #include "ZEQKelString.h"
-
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -243,70 +239,27 @@ void Format_std(benchmark::State& state)
     }
 }
 
-BENCHMARK(Copy_ZEQKel);
-BENCHMARK(Copy_std);
-BENCHMARK(Assign_ZEQKel);
-BENCHMARK(Assign_std);
-BENCHMARK(Return_ZEQKel);
-BENCHMARK(Return_std);
-BENCHMARK(Compare_ZEQKel);
-BENCHMARK(Compare_std);
-BENCHMARK(Find_ZEQKel);
-BENCHMARK(Find_std);
-BENCHMARK(Append_ZEQKel);
-BENCHMARK(Append_std);
-BENCHMARK(Hash_ZEQKel)->Arg(16)->Arg(4096);
-BENCHMARK(Hash_bitwise)->Arg(16)->Arg(4096);
-BENCHMARK(Hash_std)->Arg(16)->Arg(4096);
-BENCHMARK(Format_ZEQKel);
-BENCHMARK(Format_std);
-
-// Keeps the time of every run for the summary of ratios.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // "Copy_std" against "Copy_ZEQKel", "Hash_bitwise/4096" against
-    // "Hash_ZEQKel/4096", and so on.
-    void PrintRatios() const
-    {
-        std::printf("\nratios (peer time / library time; above 1: the library is faster)\n");
-        for (const auto& [name, time] : mTimes)
-        {
-            const std::size_t mark = name.find("_ZEQKel");
-            if (mark == std::string::npos || time <= 0)
-                continue;
-            const std::string family = name.substr(0, mark);
-            const std::string suffix = name.substr(mark + 7);
-            for (const char* peer : {"_std", "_bitwise"})
-            {
-                const auto other = mTimes.find(family + peer + suffix);
-                if (other != mTimes.end())
-                    std::printf("  %-14s %-9s %7.2f\n", (family + suffix).c_str(), peer + 1,
-                                other->second / time);
-            }
-        }
-    }
-
-private:
-    std::map<std::string, double> mTimes;
-};
+BENCHMARK(Copy_ZEQKel)->Name("Copy/ZEQKel");
+BENCHMARK(Copy_std)->Name("Copy/std");
+BENCHMARK(Assign_ZEQKel)->Name("Assign/ZEQKel");
+BENCHMARK(Assign_std)->Name("Assign/std");
+BENCHMARK(Return_ZEQKel)->Name("Return/ZEQKel");
+BENCHMARK(Return_std)->Name("Return/std");
+BENCHMARK(Compare_ZEQKel)->Name("Compare/ZEQKel");
+BENCHMARK(Compare_std)->Name("Compare/std");
+BENCHMARK(Find_ZEQKel)->Name("Find/ZEQKel");
+BENCHMARK(Find_std)->Name("Find/std");
+BENCHMARK(Append_ZEQKel)->Name("Append/ZEQKel");
+BENCHMARK(Append_std)->Name("Append/std");
+BENCHMARK(Hash_ZEQKel)->Name("Hash/ZEQKel")->Arg(16)->Arg(4096);
+BENCHMARK(Hash_bitwise)->Name("Hash/bitwise")->Arg(16)->Arg(4096);
+BENCHMARK(Hash_std)->Name("Hash/std")->Arg(16)->Arg(4096);
+BENCHMARK(Format_ZEQKel)->Name("Format/ZEQKel");
+BENCHMARK(Format_std)->Name("Format/std");
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
+    return zeqkel_bench::RunWithRatioSummary(argc, argv);
 }

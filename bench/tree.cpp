@@ -4,18 +4,12 @@
 // std::set<int>) and 16-character string keys (ZEQKelSet<ZEQKelString>
 // against std::set<std::string>); and the string cache against inserting the
 // same texts into a std::set<std::string>.
-//
-// Each workload runs as "<workload>/ZEQKel" and "<workload>/std"; after the
-// run a summary prints the ratio of their times (above 1: the library is
-// slower).
+#include "BenchSupport.h"
 #include "ZEQKelRedBlackTree.h"
 #include "ZEQKelString.h"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -226,65 +220,9 @@ ZEQKEL_BENCH_PAIR(EraseDuringWalk, StringEraseDuringWalk, ZEQKelString, std::str
 BENCHMARK(CacheInsert_ZEQKel)->Name("CacheInsert/ZEQKel")->Unit(benchmark::kMillisecond);
 BENCHMARK(CacheInsert_std)->Name("CacheInsert/std")->Unit(benchmark::kMillisecond);
 
-// Prints the usual console report, then one ratio line per workload.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        // With repetitions the mean stands for the workload, else the one run.
-        for (const Run& run : runs)
-        {
-            if (run.error_occurred)
-                continue;
-            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-            if (run.run_type != Run::RT_Iteration && !mean)
-                continue;
-            const std::string name = run.run_name.function_name;
-            const std::string::size_type slash = name.rfind('/');
-            if (slash == std::string::npos)
-                continue;
-            std::map<std::string, double>& times = mean ? mMeans : mTimes;
-            times[name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\nTime of ZEQKel / time of std (lower is better for ZEQKel):\n");
-        for (const auto& entry : mMeans)
-            mTimes[entry.first] = entry.second;
-        for (const auto& entry : mTimes)
-        {
-            const std::string& name = entry.first;
-            const std::string suffix = "/ZEQKel";
-            if (name.size() <= suffix.size() ||
-                name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-                continue;
-            const std::string workload = name.substr(0, name.size() - suffix.size());
-            auto peer = mTimes.find(workload + "/std");
-            if (peer == mTimes.end() || peer->second <= 0)
-                continue;
-            std::printf("  %-24s %6.2f\n", workload.c_str(), entry.second / peer->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> mTimes; // by benchmark name
-    std::map<std::string, double> mMeans;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return zeqkel_bench::RunWithRatioSummary(argc, argv);
 }

@@ -1,19 +1,13 @@
 // The engineering values beside their standard peers: the 3 x 3 matrix
 // product and the solution of a linear system against the same arithmetic on
 // std::array, and the variant's assignment and widening conversion against
-// std::variant. Each pair runs in one process; the summary prints the time of
-// the library's side divided by the peer's.
+// std::variant, each pair in one process.
+#include "BenchSupport.h"
 #include "ZEQKel.h"
-
-#include <benchmark/benchmark.h>
 
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <map>
-#include <string>
 #include <variant>
-#include <vector>
 
 namespace
 {
@@ -141,50 +135,16 @@ void StdVariant(benchmark::State& state)
     }
 }
 
-BENCHMARK(LibraryMatrixProduct);
-BENCHMARK(StdMatrixProduct);
-BENCHMARK(LibrarySolve);
-BENCHMARK(StdSolve);
-BENCHMARK(LibraryVariant);
-BENCHMARK(StdVariant);
-
-// Collects the times to print the ratios after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatios() const
-    {
-        const char* const pairs[][2] = {{"LibraryMatrixProduct", "StdMatrixProduct"},
-                                        {"LibrarySolve", "StdSolve"},
-                                        {"LibraryVariant", "StdVariant"}};
-        for (const auto& pair : pairs)
-        {
-            const auto library = mTimes.find(pair[0]);
-            const auto peer = mTimes.find(pair[1]);
-            if (library != mTimes.end() && peer != mTimes.end() && peer->second > 0)
-                std::printf("ratio %s / %s: %.2f\n", pair[0], pair[1],
-                            library->second / peer->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> mTimes;
-};
+BENCHMARK(LibraryMatrixProduct)->Name("MatrixProduct/ZEQKel");
+BENCHMARK(StdMatrixProduct)->Name("MatrixProduct/std");
+BENCHMARK(LibrarySolve)->Name("Solve/ZEQKel");
+BENCHMARK(StdSolve)->Name("Solve/std");
+BENCHMARK(LibraryVariant)->Name("Variant/ZEQKel");
+BENCHMARK(StdVariant)->Name("Variant/std");
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
+    return zeqkel_bench::RunWithRatioSummary(argc, argv);
 }

@@ -5,15 +5,33 @@
 
 #include <cstdio>
 
+namespace
+{
+
+struct Topic
+{
+    const char* heading;
+    void (*show)();
+};
+
+const Topic cTopics[] = {{"objects", ShowObjects},
+                         {"strings", ShowStrings},
+                         {"containers", ShowContainers},
+                         {"ordered containers", ShowOrderedContainers},
+                         {"sorting and searching", ShowSorting},
+                         {"files", ShowFiles},
+                         {"tracing and messages", ShowTracingAndMessages},
+                         {"engineering values", ShowValues}};
+
+} // namespace
+
+// Each topic under its heading, a blank line between topics.
 int main()
 {
-    ShowObjects();
-    ShowStrings();
-    ShowContainers();
-    ShowOrderedContainers();
-    ShowSorting();
-    ShowFiles();
-    ShowTracingAndMessages();
-    ShowValues();
+    for (const Topic& topic : cTopics)
+    {
+        std::printf("%s== %s ==\n", &topic == cTopics ? "" : "\n", topic.heading);
+        topic.show();
+    }
     return 0;
 }

@@ -6,8 +6,6 @@
 
 void ShowContainers()
 {
-    std::printf("== containers ==\n");
-
     // The pointer vector keeps pointers it does not own; its growth is fixed.
     static double loads[6] = {1.5, 2.5, 3.5, 4.5, 5.5, 6.5};
     ZEQKelPVoidVector vector;

@@ -70,7 +70,6 @@ protected:
 
 void ShowTracingAndMessages()
 {
-    std::printf("-- tracing and messages --\n");
     LoadAndSolve();
 
     ZEQKelMsgDisplay::PrintInfoMessageOfCatalog("Mesh", "I1", "Read /P1 elements in /P2 s", 1250,

@@ -17,7 +17,6 @@ ZEQKEL_REGISTER_CLASS(Part, ZEQKelCountable)
 
 void ShowObjects()
 {
-    std::printf("== objects ==\n");
     Part* part = new Part; // zeroed memory from the tracked allocation pair
     if (!part)
         return;

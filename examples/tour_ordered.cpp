@@ -8,8 +8,6 @@
 
 void ShowOrderedContainers()
 {
-    std::printf("\n== Ordered containers ==\n");
-
     // A set keeps one of each key, in order; insert tells whether it added.
     ZEQKelSet<int> loads;
     for (int load : {40, 10, 30, 10, 20})

@@ -34,8 +34,6 @@ int CompareNodes(const void* a, const void* b)
 
 void ShowSorting()
 {
-    std::printf("Sorting and searching\n");
-
     int nodes[] = {42, 7, 19, 7, 3, 42, 11, 7, 25, 3, 19, 8};
     const int count = static_cast<int>(sizeof nodes / sizeof nodes[0]);
     PrintInts("node numbers:", nodes, count);

@@ -6,7 +6,6 @@
 
 void ShowStrings()
 {
-    std::printf("== strings ==\n");
     const ZEQKelString path("/models/Bracket.model");
     ZEQKelString copy(path); // shares the characters: no allocation
     std::printf("copy shares the text: %s\n", copy.c_str() == path.c_str() ? "yes" : "no");

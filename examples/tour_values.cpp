@@ -7,8 +7,6 @@
 
 void ShowValues()
 {
-    std::printf("\n== Engineering values ==\n");
-
     // A quarter turn about z takes x to y.
     const double quarter = std::acos(-1.0) / 2;
     const ZEQKel3DMatrix turn(quarter, 2);

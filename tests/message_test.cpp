@@ -14,6 +14,7 @@
 #include <vector>
 
 using Param = ZEQKelWrappedParameter;
+using zeqkel_test::StandardOutputOf;
 
 TEST(MessageParameter, TextsOfTheCommonKinds)
 {
@@ -170,15 +171,6 @@ protected:
     int mIgnoredBefore = 0;
 };
 
-std::string Captured(void (*action)())
-{
-    std::fflush(stdout);
-    ::testing::internal::CaptureStdout();
-    action();
-    std::fflush(stdout);
-    return ::testing::internal::GetCapturedStdout();
-}
-
 } // namespace
 
 TEST_F(MessageTest, DefaultTextExpansion)
@@ -275,7 +267,7 @@ TEST_F(MessageTest, AnswersReachTheCaller)
 
 TEST_F(MessageTest, DefaultDisplayLines)
 {
-    const std::string output = Captured(
+    const std::string output = StandardOutputOf(
         []
         {
             EXPECT_EQ(ZEQKelMsgDisplay::PrintErrorMessageOfCatalog(
@@ -457,7 +449,7 @@ TEST_F(MessageTest, NoDisplayWithoutMemory)
         EXPECT_EQ(ZEQKelMsgDisplay::CreateInstance(), nullptr);
         EXPECT_TRUE(failure.Fired());
     }
-    const std::string output = Captured(
+    const std::string output = StandardOutputOf(
         []
         {
             zeqkel_test::FailNthAllocation failure(1);

@@ -15,6 +15,7 @@ namespace
 {
 
 using zeqkel_test::RunChild;
+using zeqkel_test::StandardOutputOf;
 
 // Reads "<digits>.<three digits>" at `at`; advances past it.
 bool ReadSeconds(const std::string& text, std::size_t& at, double* seconds = nullptr)
@@ -272,15 +273,6 @@ const char* SelectedPath()
     return path;
 }
 
-std::string Captured(void (*action)())
-{
-    std::fflush(stdout);
-    ::testing::internal::CaptureStdout();
-    action();
-    std::fflush(stdout);
-    return ::testing::internal::GetCapturedStdout();
-}
-
 } // namespace
 
 TEST_F(TraceClockTest, OwnTimeExcludesTracedCallees)
@@ -329,7 +321,7 @@ TEST_F(TraceClockTest, OwnTimeExcludesTracedCallees)
 
 TEST_F(TraceClockTest, ExitLineFiguresAndAnEntryAtClockZero)
 {
-    std::string output = Captured(
+    std::string output = StandardOutputOf(
         []
         {
             static const ZEQKelSourceFile file(SelectedPath());
@@ -349,7 +341,7 @@ TEST_F(TraceClockTest, ExitLineFiguresAndAnEntryAtClockZero)
 
 TEST_F(TraceClockTest, SummaryOnlyForCollectedTime)
 {
-    std::string output = Captured(
+    std::string output = StandardOutputOf(
         []
         {
             static const ZEQKelSourceFile file("ZEQTest/Quiet.cpp");

@@ -211,7 +211,7 @@ public:
     static bool Exists(const ZEQKelString& path);
 
 private:
-    // The stream position into `pos`; errno tells the failure.
+    // The stream position into `pos`; a failure is recorded.
     bool TellStream(std::int64_t& pos) const;
     // Sets the stream position and records the outcome.
     bool SeekStream(std::int64_t pos);

@@ -2,6 +2,8 @@
 
 #include "ZEQKelInternal.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -136,6 +138,15 @@ TempDir::~TempDir()
 {
     if (!mPath.empty())
         nftw(mPath.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+std::string StandardOutputOf(void (*action)())
+{
+    std::fflush(stdout);
+    ::testing::internal::CaptureStdout();
+    action();
+    std::fflush(stdout);
+    return ::testing::internal::GetCapturedStdout();
 }
 
 } // namespace zeqkel_test

@@ -85,6 +85,10 @@ private:
     std::string mPath;
 };
 
+// What `action` writes to standard output, through the C library's stream
+// as well as std::cout.
+std::string StandardOutputOf(void (*action)());
+
 } // namespace zeqkel_test
 
 #endif

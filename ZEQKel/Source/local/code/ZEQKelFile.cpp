@@ -474,10 +474,7 @@ bool ZEQKelFile::Skip(int n)
         return false;
     std::int64_t pos;
     if (!TellStream(pos))
-    {
-        mErrno = errno;
         return false;
-    }
     ZEQKelFilePos target;
     target.mPos = pos;
     target += ZEQKelFilePos(static_cast<unsigned int>(n), n < 0 ? -1 : 0);
@@ -510,7 +507,10 @@ bool ZEQKelFile::TellStream(std::int64_t& pos) const
     errno = 0;
     const off_t at = ftello(mFile);
     if (at < 0)
+    {
+        mErrno = errno;
         return false;
+    }
     pos = at;
     return true;
 }
@@ -548,10 +548,7 @@ bool ZEQKelFile::GetPos(ZEQKelFilePos& pos) const
         return false;
     std::int64_t at;
     if (!TellStream(at))
-    {
-        mErrno = errno;
         return false;
-    }
     mErrno = 0;
     pos.mPos = at;
     return true;
@@ -566,10 +563,7 @@ bool ZEQKelFile::GetPos(unsigned int& low, int& high) const
         return false;
     }
     if (!TellStream(at))
-    {
-        mErrno = errno;
         return false;
-    }
     ZEQKelFilePos pos;
     pos.mPos = at;
     pos.Get(low, high);
@@ -584,10 +578,7 @@ const char* ZEQKelFile::GetPos() const
     if (mFile == nullptr)
         return end;
     if (!TellStream(at))
-    {
-        mErrno = errno;
         return end;
-    }
     return PositionTextBefore(end, at);
 }
 
