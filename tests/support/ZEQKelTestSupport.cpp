@@ -149,4 +149,9 @@ std::string StandardOutputOf(void (*action)())
     return ::testing::internal::GetCapturedStdout();
 }
 
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 } // namespace zeqkel_test

@@ -89,6 +89,9 @@ private:
 // as well as std::cout.
 std::string StandardOutputOf(void (*action)());
 
+// Bit patterns compare exactly and tell +0.0 from -0.0.
+bool SameBits(double a, double b);
+
 } // namespace zeqkel_test
 
 #endif
