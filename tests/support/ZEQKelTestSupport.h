@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+class ZEQKelString;
+
 namespace zeqkel_test
 {
 
@@ -91,6 +93,10 @@ std::string StandardOutputOf(void (*action)());
 
 // Bit patterns compare exactly and tell +0.0 from -0.0.
 bool SameBits(double a, double b);
+
+// The reference count of a string's shared block, which lies in the word two
+// before the characters. Only for blocks, not for constant views.
+unsigned int BlockCount(const ZEQKelString& s);
 
 } // namespace zeqkel_test
 
