@@ -5,14 +5,22 @@
 namespace zeqkel_test
 {
 
-PauseAllocationFailures::PauseAllocationFailures() : mFailAt(detail::gAllocationSeam.failAt)
+PauseAllocationFailures::PauseAllocationFailures()
+    : mFailAt(detail::gAllocationSeam.failAt), mPaused(true)
 {
     detail::gAllocationSeam.failAt = 0;
 }
 
 PauseAllocationFailures::~PauseAllocationFailures()
 {
-    detail::gAllocationSeam.failAt = mFailAt;
+    Resume();
+}
+
+void PauseAllocationFailures::Resume()
+{
+    if (mPaused)
+        detail::gAllocationSeam.failAt = mFailAt;
+    mPaused = false;
 }
 
 } // namespace zeqkel_test

@@ -15,11 +15,15 @@ class PauseAllocationFailures
 public:
     PauseAllocationFailures();
     ~PauseAllocationFailures();
+    // Restores the countdown before the object dies, so that objects made
+    // under the pause can outlive it: make them, Resume(), then operate.
+    void Resume();
     PauseAllocationFailures(const PauseAllocationFailures&) = delete;
     PauseAllocationFailures& operator=(const PauseAllocationFailures&) = delete;
 
 private:
     long mFailAt;
+    bool mPaused;
 };
 
 } // namespace zeqkel_test
