@@ -1,17 +1,14 @@
 #include "ZEQKel3DMatrix.h"
+#include "ZEQKelTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace
 {
 
-bool SameBits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+using zeqkel_test::SameBits;
 
 // Compares the nine elements bit for bit.
 void ExpectElements(const ZEQKel3DMatrix& m, const double (&e)[3][3])

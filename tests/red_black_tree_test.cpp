@@ -514,10 +514,7 @@ namespace
 
 using StringSet = ZEQKelSet<ZEQKelString>;
 
-unsigned int BlockCount(const ZEQKelString& s)
-{
-    return reinterpret_cast<const unsigned int*>(s.c_str())[-2];
-}
+using zeqkel_test::BlockCount;
 
 std::vector<std::string> Texts(const StringSet& set)
 {

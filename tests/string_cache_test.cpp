@@ -12,16 +12,7 @@
 // relative to what it found; the tests that put the empty text into the cache
 // for good come last.
 
-namespace
-{
-
-// The reference count of a shared block lies two words before its characters.
-unsigned int BlockCount(const ZEQKelString& s)
-{
-    return reinterpret_cast<const unsigned int*>(s.c_str())[-2];
-}
-
-} // namespace
+using zeqkel_test::BlockCount;
 
 TEST(StringCache, CheckOnAnEmptyCacheDoesNothing)
 {

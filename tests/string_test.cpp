@@ -13,12 +13,7 @@
 namespace
 {
 
-// The reference count of a shared block lies in the word two before the
-// characters. Only for blocks, not for constant views.
-unsigned int BlockCount(const ZEQKelString& s)
-{
-    return reinterpret_cast<const unsigned int*>(s.c_str())[-2];
-}
+using zeqkel_test::BlockCount;
 
 // Counts allocation requests over a scope.
 struct RequestCounter

@@ -1,4 +1,5 @@
 #include "ZEQKel3DVector.h"
+#include "ZEQKelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,7 @@
 namespace
 {
 
-// Bit patterns compare exactly and tell +0.0 from -0.0.
-bool SameBits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+using zeqkel_test::SameBits;
 
 void ExpectComponents(const ZEQKel3DVector& v, double x, double y, double z)
 {

@@ -1,6 +1,7 @@
 #include "ZEQKelTestSupport.h"
 
 #include "ZEQKelInternal.h"
+#include "ZEQKelString.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,16 @@ std::string StandardOutputOf(void (*action)())
     action();
     std::fflush(stdout);
     return ::testing::internal::GetCapturedStdout();
+}
+
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+unsigned int BlockCount(const ZEQKelString& s)
+{
+    return reinterpret_cast<const unsigned int*>(s.c_str())[-2];
 }
 
 } // namespace zeqkel_test

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+class ZEQKelString;
+
 namespace zeqkel_test
 {
 
@@ -88,6 +90,13 @@ private:
 // What `action` writes to standard output, through the C library's stream
 // as well as std::cout.
 std::string StandardOutputOf(void (*action)());
+
+// Bit patterns compare exactly and tell +0.0 from -0.0.
+bool SameBits(double a, double b);
+
+// The reference count of a string's shared block, which lies in the word two
+// before the characters. Only for blocks, not for constant views.
+unsigned int BlockCount(const ZEQKelString& s);
 
 } // namespace zeqkel_test
 

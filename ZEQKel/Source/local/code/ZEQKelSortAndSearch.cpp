@@ -147,42 +147,100 @@ template <bool Front> int CountMisplaced(const int* block, int value, int& copie
 }
 
 // Offsets in [block, block + cBlockSize) of the elements above `value`, in
-// rising order. False when the block holds a copy of value besides the pivot.
-bool ScanFrontBlock(const int* block, int value, const int* pivot, unsigned char* offsets,
-                    int& count)
+// rising order; returns how many. -1 when the block holds a copy of value
+// besides the pivot.
+int ScanFrontBlock(const int* block, int value, const int* pivot, unsigned char* offsets)
 {
     int copies;
-    count = CountMisplaced<true>(block, value, copies);
+    const int misplaced = CountMisplaced<true>(block, value, copies);
     if (copies != ((pivot >= block && pivot < block + cBlockSize) ? 1 : 0))
-        return false;
-    if (count == 0)
-        return true;
-    count = 0;
+        return -1;
+    if (misplaced == 0)
+        return 0;
+    int count = 0;
     for (int i = 0; i < cBlockSize; ++i)
     {
         offsets[count] = static_cast<unsigned char>(i);
         count += block[i] > value;
     }
-    return true;
+    return count;
 }
 
 // Offsets, counted down from `blockEnd` - 1, of the elements below `value`.
-bool ScanBackBlock(const int* blockEnd, int value, const int* pivot, unsigned char* offsets,
-                   int& count)
+int ScanBackBlock(const int* blockEnd, int value, const int* pivot, unsigned char* offsets)
 {
     const int* block = blockEnd - cBlockSize;
     int copies;
-    count = CountMisplaced<false>(block, value, copies);
+    const int misplaced = CountMisplaced<false>(block, value, copies);
     if (copies != ((pivot >= block && pivot < blockEnd) ? 1 : 0))
-        return false;
-    if (count == 0)
-        return true;
-    count = 0;
+        return -1;
+    if (misplaced == 0)
+        return 0;
+    int count = 0;
     for (int i = 0; i < cBlockSize; ++i)
     {
         offsets[count] = static_cast<unsigned char>(i);
         count += blockEnd[-1 - i] < value;
     }
+    return count;
+}
+
+// Exchanges the pairs far from where the scans from both ends of [first,
+// last) meet, a block at a time. `scanFront(block, offsets)` records the
+// offsets of the misplaced elements of the block starting at `block`,
+// `scanBack(blockEnd, offsets)` those of the block ending at `blockEnd`,
+// counted down from blockEnd - 1; each returns how many, or -1 to refuse the
+// block, which ends the scans (the result is then false). The k-th
+// misplaced element in front pairs with the k-th at the back and
+// `exchange(above, below)` handles each pair. What is left when the blocks
+// come close is for the plain scans: on return `upFrom` and `downFrom` bound
+// what they still have to pass over.
+template <typename ScanFront, typename ScanBack, typename Exchange>
+bool ExchangeBlockPairs(int* first, int* last, ScanFront scanFront, ScanBack scanBack,
+                        Exchange exchange, int*& upFrom, int*& downFrom)
+{
+    unsigned char frontOffsets[cBlockSize];
+    unsigned char backOffsets[cBlockSize];
+    int frontCount = 0, backCount = 0, frontNext = 0, backNext = 0;
+    int* frontBlock = first; // the front block being exchanged
+    int* backBlock = last;   // the end of the back block being exchanged
+    int* unscannedBegin = first;
+    int* unscannedEnd = last;
+    for (;;)
+    {
+        if (frontNext == frontCount)
+        {
+            if (unscannedEnd - unscannedBegin < cBlockSize)
+                break;
+            frontBlock = unscannedBegin;
+            unscannedBegin += cBlockSize;
+            frontNext = 0;
+            frontCount = scanFront(frontBlock, frontOffsets);
+            if (frontCount < 0)
+                return false;
+        }
+        if (backNext == backCount)
+        {
+            if (unscannedEnd - unscannedBegin < cBlockSize)
+                break;
+            backBlock = unscannedEnd;
+            unscannedEnd -= cBlockSize;
+            backNext = 0;
+            backCount = scanBack(backBlock, backOffsets);
+            if (backCount < 0)
+                return false;
+        }
+        const int pairs = std::min(frontCount - frontNext, backCount - backNext);
+        for (int k = 0; k < pairs; ++k)
+            exchange(frontBlock + frontOffsets[frontNext + k],
+                     backBlock - 1 - backOffsets[backNext + k]);
+        frontNext += pairs;
+        backNext += pairs;
+    }
+    // Up to the next misplaced element in front, down to the next one at the
+    // back: all else outside the unscanned middle is in place.
+    upFrom = frontNext < frontCount ? frontBlock + frontOffsets[frontNext] : unscannedBegin;
+    downFrom = backNext < backCount ? backBlock - backOffsets[backNext] : unscannedEnd;
     return true;
 }
 
@@ -225,50 +283,23 @@ bool PartitionAroundUniquePivot(int* const first, int* const last, int* pivot, M
 
     // The pairs far from the meeting point, a block at a time. What is left
     // of the blocks when they come close is found again by the plain scans.
-    unsigned char frontOffsets[cBlockSize];
-    unsigned char backOffsets[cBlockSize];
-    int frontCount = 0, backCount = 0, frontNext = 0, backNext = 0;
-    int* frontBlock = first; // the front block being exchanged
-    int* backBlock = last;   // the end of the back block being exchanged
-    int* unscannedBegin = first;
-    int* unscannedEnd = last;
-    for (;;)
-    {
-        if (frontNext == frontCount)
-        {
-            if (unscannedEnd - unscannedBegin < cBlockSize)
-                break;
-            frontBlock = unscannedBegin;
-            unscannedBegin += cBlockSize;
-            frontNext = 0;
-            if (!ScanFrontBlock(frontBlock, value, pivot, frontOffsets, frontCount))
-                return false;
-        }
-        if (backNext == backCount)
-        {
-            if (unscannedEnd - unscannedBegin < cBlockSize)
-                break;
-            backBlock = unscannedEnd;
-            unscannedEnd -= cBlockSize;
-            backNext = 0;
-            if (!ScanBackBlock(backBlock, value, pivot, backOffsets, backCount))
-                return false;
-        }
-        const int pairs = std::min(frontCount - frontNext, backCount - backNext);
-        for (int k = 0; k < pairs; ++k)
-            exchangePair(frontBlock + frontOffsets[frontNext + k],
-                         backBlock - 1 - backOffsets[backNext + k]);
-        frontNext += pairs;
-        backNext += pairs;
-    }
+    int* upFrom;
+    int* downFrom;
+    const bool noCopies = ExchangeBlockPairs(
+        first, last,
+        [&](const int* block, unsigned char* offsets)
+        { return ScanFrontBlock(block, value, pivot, offsets); },
+        [&](const int* blockEnd, unsigned char* offsets)
+        { return ScanBackBlock(blockEnd, value, pivot, offsets); },
+        exchangePair, upFrom, downFrom);
+    if (!noCopies)
+        return false;
 
     // The rest with the plain scans, which also find every end of the
     // partition. Their first round need not pass again over what the blocks
     // have shown to hold no pair: up to the next element above the pivot in
     // front, down to the next one below it at the back. Either skip is taken
     // only where the plain scan could not have ended inside it.
-    int* upFrom = frontNext < frontCount ? frontBlock + frontOffsets[frontNext] : unscannedBegin;
-    int* downFrom = backNext < backCount ? backBlock - backOffsets[backNext] : unscannedEnd;
     if (upFrom >= hi)
         upFrom = lo;
     if (downFrom <= lo)
@@ -370,60 +401,43 @@ bool PartitionAroundUniquePivot(int* const first, int* const last, int* pivot, M
 // three is then always their value.
 template <typename Predicate> int* SplitRange(int* first, int* last, Predicate goesFront)
 {
-    unsigned char frontOffsets[cBlockSize];
-    unsigned char backOffsets[cBlockSize];
-    int frontCount = 0, backCount = 0, frontNext = 0, backNext = 0;
-    int* frontBlock = first;
-    int* backBlock = last;
-    int* unscannedBegin = first;
-    int* unscannedEnd = last;
-    for (;;)
+    // A front block's misplaced elements are those that do not go front, a
+    // back block's those that do; a block without any is passed by a count.
+    auto scanFront = [&goesFront](const int* block, unsigned char* offsets)
     {
-        if (frontNext == frontCount)
-        {
-            if (unscannedEnd - unscannedBegin < cBlockSize)
-                break;
-            frontBlock = unscannedBegin;
-            unscannedBegin += cBlockSize;
-            frontNext = frontCount = 0;
-            int staying = 0;
+        int count = 0;
+        int staying = 0;
+        for (int i = 0; i < cBlockSize; ++i)
+            staying += goesFront(block[i]);
+        if (staying != cBlockSize)
             for (int i = 0; i < cBlockSize; ++i)
-                staying += goesFront(frontBlock[i]);
-            if (staying != cBlockSize)
-                for (int i = 0; i < cBlockSize; ++i)
-                {
-                    frontOffsets[frontCount] = static_cast<unsigned char>(i);
-                    frontCount += !goesFront(frontBlock[i]);
-                }
-        }
-        if (backNext == backCount)
-        {
-            if (unscannedEnd - unscannedBegin < cBlockSize)
-                break;
-            backBlock = unscannedEnd;
-            unscannedEnd -= cBlockSize;
-            backNext = backCount = 0;
-            int leaving = 0;
+            {
+                offsets[count] = static_cast<unsigned char>(i);
+                count += !goesFront(block[i]);
+            }
+        return count;
+    };
+    auto scanBack = [&goesFront](const int* blockEnd, unsigned char* offsets)
+    {
+        int count = 0;
+        int leaving = 0;
+        for (int i = 0; i < cBlockSize; ++i)
+            leaving += goesFront(blockEnd[i - cBlockSize]);
+        if (leaving != 0)
             for (int i = 0; i < cBlockSize; ++i)
-                leaving += goesFront(unscannedEnd[i]);
-            if (leaving != 0)
-                for (int i = 0; i < cBlockSize; ++i)
-                {
-                    backOffsets[backCount] = static_cast<unsigned char>(i);
-                    backCount += goesFront(backBlock[-1 - i]);
-                }
-        }
-        const int pairs = std::min(frontCount - frontNext, backCount - backNext);
-        for (int k = 0; k < pairs; ++k)
-            std::swap(frontBlock[frontOffsets[frontNext + k]],
-                      backBlock[-1 - backOffsets[backNext + k]]);
-        frontNext += pairs;
-        backNext += pairs;
-    }
+            {
+                offsets[count] = static_cast<unsigned char>(i);
+                count += goesFront(blockEnd[-1 - i]);
+            }
+        return count;
+    };
+    int* lo;
+    int* hi;
+    ExchangeBlockPairs(
+        first, last, scanFront, scanBack, [](int* above, int* below) { std::swap(*above, *below); },
+        lo, hi);
 
     // Before lo all go front, from hi on none; the rest pair by pair.
-    int* lo = frontNext < frontCount ? frontBlock + frontOffsets[frontNext] : unscannedBegin;
-    int* hi = backNext < backCount ? backBlock - backOffsets[backNext] : unscannedEnd;
     for (;;)
     {
         while (lo < hi && goesFront(*lo))

@@ -297,11 +297,6 @@ const double cCpuUnitsPerSecond = 10000.0;
 namespace detail
 {
 
-TraceClocks SystemTraceClocks()
-{
-    return TraceClocks{SystemMilliseconds, SystemThreadCpuTime};
-}
-
 TraceClocks SetTraceClocks(TraceClocks clocks)
 {
     const TraceClocks previous = gClocks;

@@ -18,9 +18,6 @@ struct TraceClocks
     int (*threadCpuTime)();
 };
 
-// The system's clocks.
-TraceClocks SystemTraceClocks();
-
 // Installs `clocks` (a null member keeps the system's clock for it) and
 // returns those installed before, so that a test can drive the timing with
 // chosen values and put the system's clocks back afterwards.
