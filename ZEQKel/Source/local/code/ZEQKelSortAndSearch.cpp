@@ -372,23 +372,11 @@ bool PartitionAroundUniquePivot(int* const first, int* const last, int* pivot, M
             return true;
         }
 
+        // The exchange leaves lo below hi: lo stopped above the pivot's value
+        // and hi below it, so a pivot between them lies strictly inside.
         exchangePair(lo, hi);
         upFrom = lo;
         downFrom = hi;
-        if (lo == hi)
-        {
-            if (pivot < lo)
-            {
-                movePivotTo(lo - 1);
-                middle = {lo - 1, lo};
-            }
-            else
-            {
-                movePivotTo(lo);
-                middle = {lo, lo + 1};
-            }
-            return true;
-        }
     }
 }
 
