@@ -146,13 +146,15 @@ template <bool Front> int CountMisplaced(const int* block, int value, int& copie
     return misplaced;
 }
 
-// Offsets in [block, block + cBlockSize) of the elements above `value`, in
-// rising order; returns how many. -1 when the block holds a copy of value
-// besides the pivot.
-int ScanFrontBlock(const int* block, int value, const int* pivot, unsigned char* offsets)
+// The offsets of the misplaced elements of [block, block + cBlockSize): for a
+// front block those above `value`, counted up from block; for a back block
+// those below it, counted down from block + cBlockSize - 1. Returns how many;
+// -1 when the block holds a copy of value besides the pivot.
+template <bool Front>
+int ScanBlock(const int* block, int value, const int* pivot, unsigned char* offsets)
 {
     int copies;
-    const int misplaced = CountMisplaced<true>(block, value, copies);
+    const int misplaced = CountMisplaced<Front>(block, value, copies);
     if (copies != ((pivot >= block && pivot < block + cBlockSize) ? 1 : 0))
         return -1;
     if (misplaced == 0)
@@ -161,26 +163,7 @@ int ScanFrontBlock(const int* block, int value, const int* pivot, unsigned char*
     for (int i = 0; i < cBlockSize; ++i)
     {
         offsets[count] = static_cast<unsigned char>(i);
-        count += block[i] > value;
-    }
-    return count;
-}
-
-// Offsets, counted down from `blockEnd` - 1, of the elements below `value`.
-int ScanBackBlock(const int* blockEnd, int value, const int* pivot, unsigned char* offsets)
-{
-    const int* block = blockEnd - cBlockSize;
-    int copies;
-    const int misplaced = CountMisplaced<false>(block, value, copies);
-    if (copies != ((pivot >= block && pivot < blockEnd) ? 1 : 0))
-        return -1;
-    if (misplaced == 0)
-        return 0;
-    int count = 0;
-    for (int i = 0; i < cBlockSize; ++i)
-    {
-        offsets[count] = static_cast<unsigned char>(i);
-        count += blockEnd[-1 - i] < value;
+        count += Front ? block[i] > value : block[cBlockSize - 1 - i] < value;
     }
     return count;
 }
@@ -288,9 +271,9 @@ bool PartitionAroundUniquePivot(int* const first, int* const last, int* pivot, M
     const bool noCopies = ExchangeBlockPairs(
         first, last,
         [&](const int* block, unsigned char* offsets)
-        { return ScanFrontBlock(block, value, pivot, offsets); },
+        { return ScanBlock<true>(block, value, pivot, offsets); },
         [&](const int* blockEnd, unsigned char* offsets)
-        { return ScanBackBlock(blockEnd, value, pivot, offsets); },
+        { return ScanBlock<false>(blockEnd - cBlockSize, value, pivot, offsets); },
         exchangePair, upFrom, downFrom);
     if (!noCopies)
         return false;
@@ -372,23 +355,11 @@ bool PartitionAroundUniquePivot(int* const first, int* const last, int* pivot, M
             return true;
         }
 
+        // The exchange leaves lo below hi: lo stopped above the pivot's value
+        // and hi below it, so a pivot between them lies strictly inside.
         exchangePair(lo, hi);
         upFrom = lo;
         downFrom = hi;
-        if (lo == hi)
-        {
-            if (pivot < lo)
-            {
-                movePivotTo(lo - 1);
-                middle = {lo - 1, lo};
-            }
-            else
-            {
-                movePivotTo(lo);
-                middle = {lo, lo + 1};
-            }
-            return true;
-        }
     }
 }
 
