@@ -91,6 +91,13 @@ void CheckSearches(const std::string& subject, const std::string& set)
         FUZZ_CHECK(text.find(plainSet[0]) == index(plain.find(plainSet[0])));
         FUZZ_CHECK(text.rfind(plainSet[0]) == index(plain.rfind(plainSet[0])));
     }
+    // From a start position and over a part: positions inside the text.
+    const unsigned int start = static_cast<unsigned int>(plainSet.size() % (plain.size() + 1));
+    FUZZ_CHECK(text.find(chars, start) == index(plain.find(plainSet, start)));
+    const unsigned int count = static_cast<unsigned int>(plain.size() - start);
+    const int part = text.compare(start, count, chars);
+    const int expectedPart = std::strncmp(s + start, chars, count);
+    FUZZ_CHECK((part < 0) == (expectedPart < 0) && (part > 0) == (expectedPart > 0));
 
     // Case-insensitive comparison: the sign of strcasecmp's in the C locale.
     auto sign = [](int value) { return value < 0 ? -1 : value > 0 ? 1 : 0; };
