@@ -112,53 +112,29 @@ template <typename Set> void Rehash(benchmark::State& state)
         set = Set();
         state.ResumeTiming();
     }
-    // Nodes per second; the summary turns it into time per node.
+    // Counted per node: the table's rate is nodes moved per second.
     state.SetItemsProcessed(state.iterations() * kKeys);
-}
-
-void Insert_ZEQKel(benchmark::State& s)
-{
-    Insert<LibrarySet>(s);
-}
-void Insert_std(benchmark::State& s)
-{
-    Insert<StdSet>(s);
-}
-void Find_ZEQKel(benchmark::State& s)
-{
-    Find<LibrarySet>(s);
-}
-void Find_std(benchmark::State& s)
-{
-    Find<StdSet>(s);
-}
-void Erase_ZEQKel(benchmark::State& s)
-{
-    Erase<LibrarySet>(s);
-}
-void Erase_std(benchmark::State& s)
-{
-    Erase<StdSet>(s);
-}
-void Rehash_ZEQKel(benchmark::State& s)
-{
-    Rehash<LibrarySet>(s);
-}
-void Rehash_std(benchmark::State& s)
-{
-    Rehash<StdSet>(s);
 }
 
 // Several rounds each, so that no side pays alone for the first touch of the
 // heap's pages.
-BENCHMARK(Insert_ZEQKel)->Name("Insert/ZEQKel")->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(Insert_std)->Name("Insert/std")->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(Find_ZEQKel)->Name("Find/ZEQKel")->Unit(benchmark::kMillisecond);
-BENCHMARK(Find_std)->Name("Find/std")->Unit(benchmark::kMillisecond);
-BENCHMARK(Erase_ZEQKel)->Name("Erase/ZEQKel")->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(Erase_std)->Name("Erase/std")->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(Rehash_ZEQKel)->Name("Rehash/ZEQKel")->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(Rehash_std)->Name("Rehash/std")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_TEMPLATE(Insert, LibrarySet)
+    ->Name("Insert/ZEQKel")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
+BENCHMARK_TEMPLATE(Insert, StdSet)->Name("Insert/std")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_TEMPLATE(Find, LibrarySet)->Name("Find/ZEQKel")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Find, StdSet)->Name("Find/std")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Erase, LibrarySet)
+    ->Name("Erase/ZEQKel")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
+BENCHMARK_TEMPLATE(Erase, StdSet)->Name("Erase/std")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_TEMPLATE(Rehash, LibrarySet)
+    ->Name("Rehash/ZEQKel")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
+BENCHMARK_TEMPLATE(Rehash, StdSet)->Name("Rehash/std")->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace
 
