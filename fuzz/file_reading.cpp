@@ -8,6 +8,7 @@
 #include "ZEQKelFile.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -25,6 +26,8 @@ const std::string& ScratchPath()
         return std::string(base && *base ? base : "/tmp") + "/zeqkel-fuzz-read-" +
                std::to_string(static_cast<long>(getpid()));
     }();
+    static const bool removedAtExit = std::atexit([] { std::remove(path.c_str()); }) == 0;
+    (void)removedAtExit;
     return path;
 }
 
