@@ -25,6 +25,7 @@
 #include "ZEQKelSweepSupport.h"
 #include "ZEQKelTestSupport.h"
 #include "ZEQKelTrace.h"
+#include "ZEQKelUnicodeString.h"
 #include "ZEQKelVariant.h"
 #include "ZEQKelVector.h"
 
@@ -161,6 +162,14 @@ void StringOfRepeatedCharacter(const Failure& failure)
     ZEQKelString s('x', 40);
     Pause pause;
     EXPECT_TRUE(failure.Fired() ? IsTheEmptyString(s) : Holds(s, std::string(40, 'x').c_str()));
+}
+
+void UnicodeStringFromText(const Failure& failure)
+{
+    const ZEQKelUnicodeString s("wide text");
+    Pause pause;
+    EXPECT_TRUE(failure.Fired() ? IsTheEmptyString(s) : Holds(s, "wide text"));
+    EXPECT_STREQ(s.IsA(), "ZEQKelUnicodeString");
 }
 
 // Appending to a shared string: unchanged on failure, the sharer never changes.
@@ -711,6 +720,7 @@ const SweptOperation kOperations[] = {
     {"CHeapRealloc", CHeapRealloc, nullptr},
     {"StringFromText", StringFromText, nullptr},
     {"StringOfRepeatedCharacter", StringOfRepeatedCharacter, nullptr},
+    {"UnicodeStringFromText", UnicodeStringFromText, nullptr},
     {"StringAppend", StringAppend, nullptr},
     {"StringConcatenation", StringConcatenation, nullptr},
     {"StringAssignText", StringAssignText, nullptr},
