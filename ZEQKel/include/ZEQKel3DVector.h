@@ -140,7 +140,8 @@ namespace detail
 template <typename T> class ZEQKEL_EXPORT ZEQKelFixedArray
 {
 public:
-    // Empty with room for n, or holding `storage` (n elements, now owned).
+    // Empty with room for n, or holding `storage` (n elements, now owned; with
+    // n of 0 or less the storage is not taken and stays the caller's).
     ZEQKelFixedArray(int n = 0, T* storage = nullptr);
     ZEQKelFixedArray(const ZEQKelFixedArray& other);
     // A copy of other's elements; empty when the storage cannot be had.
@@ -151,8 +152,10 @@ public:
     void Kill();
     // An empty array with room for n (kept as it is when the capacity is n).
     bool Prepare(int n);
-    // An array of n elements: in `storage` when given, else in new storage (the
-    // present storage and its elements when the capacity is already n).
+    // An array of n elements: in `storage` when given (now owned), else in new
+    // storage (the present storage and its elements when the capacity is
+    // already n). With n of 0 or less, `storage` is not taken: it stays the
+    // caller's to give back.
     bool Initialize(int n, T* storage);
     // New storage of exactly n elements keeping the first min(size, n); 0
     // leaves no storage, a negative n is refused.
