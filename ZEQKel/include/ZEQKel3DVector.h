@@ -8,7 +8,6 @@
 #include <cstddef>
 
 // ---- 3D vector ------------------------------------------------------------
-// (section: vector)
 
 // A point or direction in space: three doubles with the arithmetic of
 // vectors. A plain value; only dump() allocates (through its string). The
@@ -121,8 +120,6 @@ ZEQKEL_EXPORT ZEQKel3DVector crossproduct(const ZEQKel3DVector& a, const ZEQKel3
 // ---- end of 3D vector -----------------------------------------------------
 
 // ---- fixed arrays ---------------------------------------------------------
-// (section: fixed arrays)
-//
 // Owning arrays of one element type: a size (the elements in use, at the
 // front) and a capacity (the elements the storage holds). GetAtIndex and
 // SetAtIndex test their index, operator[] does not. push_back grows to 10
@@ -209,7 +206,6 @@ public:
 // ---- end of fixed arrays --------------------------------------------------
 
 // ---- number formatting ----------------------------------------------------
-// (section: number formatting)
 
 // Writes value in scientific notation into buffer: an optional '-', one digit,
 // '.', `precision` digits, 'e' ('E' when upperCaseExponent is nonzero), the

@@ -5,8 +5,6 @@
 #include "ZEQKelRoot.h"
 
 // ---- string and constant string -------------------------------------------
-// (section: string)
-//
 // A string holds one header, two unsigned 32-bit words (reference count and
 // stored length), and a pointer to its NUL-terminated characters. Behind the
 // header stands either a shared block (one allocation: header, characters, NUL;
@@ -272,7 +270,6 @@ private:
 // ---- end of string and constant string ------------------------------------
 
 // ---- string cache ---------------------------------------------------------
-// (section: string cache)
 
 // ---- end of string cache --------------------------------------------------
 

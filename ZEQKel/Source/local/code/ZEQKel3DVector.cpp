@@ -13,8 +13,6 @@
 static const ZEQKelSourceFile cThisFile("ZEQKel/Source/local/code/ZEQKel3DVector.cpp");
 
 // ---- 3D vector ------------------------------------------------------------
-// (section: vector)
-//
 // The vector's arithmetic is IEEE double precision with the library's fixed
 // orders of evaluation: sums of squares and dot products add z*z + y*y first
 // and then x*x, and division by a scalar multiplies by the reciprocal,
@@ -119,8 +117,6 @@ ZEQKel3DVector crossproduct(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
 // ---- end of 3D vector -----------------------------------------------------
 
 // ---- fixed arrays ---------------------------------------------------------
-// (section: fixed arrays)
-//
 // Written once for the three element types. Only the storage differs: the
 // string array's comes from ZEQKelRoot's tracked array new (null when no
 // memory is left, every element an empty string), the int and float arrays'
@@ -332,8 +328,6 @@ template class ZEQKelFixedArray<ZEQKelString>;
 // ---- end of fixed arrays --------------------------------------------------
 
 // ---- number formatting ----------------------------------------------------
-// (section: number formatting)
-//
 // The digits come from the C library's "%.*e" conversion into a local buffer:
 // correctly rounded, the same digits and exponent as the classic ecvt
 // conversion gives, and free of shared state. The text is then laid out by

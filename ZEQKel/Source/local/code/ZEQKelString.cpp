@@ -11,8 +11,6 @@
 static const ZEQKelSourceFile cThisFile("ZEQKel/Source/local/code/ZEQKelString.cpp");
 
 // ---- string and constant string -------------------------------------------
-// (section: string)
-//
 // Design. A string is two pointers: its characters and a header of two 32-bit
 // words (count, stored length). A shared block is one allocation of
 // length + 9 bytes: the header, the characters and a NUL, so the characters
@@ -628,8 +626,6 @@ const ZEQKelString& ZEQKelConstString::EmptyString()
 // ---- end of string and constant string ------------------------------------
 
 // ---- string cache ---------------------------------------------------------
-// (section: string cache)
-//
 // The cache is one process-wide set of strings in byte-wise order, built at
 // load (after this file's cThisFile) and emptied at exit. An entry shares the
 // block of the text it was made from; CheckCache drops the entries whose block
