@@ -210,44 +210,38 @@ void StringAssignText(const Failure& failure)
     EXPECT_TRUE(failure.Fired() ? IsTheEmptyString(s) : Holds(s, "a text longer than the block"));
 }
 
-// The writing operations of a shared string each need a private copy first.
-void StringCaseOnSharedBlock(const Failure& failure)
+// The writing operations of a shared string each need a private copy first:
+// without one the string keeps its text, and the sharer never changes.
+template <typename Write>
+void WriteOnSharedBlock(const Failure& failure, const char* text, Write write, const char* written)
 {
     Pause setup;
     ZEQKelString s, sharer;
-    s = " Mixed Case ";
+    s = text;
     sharer = s;
     setup.Resume();
-    s.UpCase();
+    write(s);
     Pause pause;
-    EXPECT_TRUE(Holds(s, failure.Fired() ? " Mixed Case " : " MIXED CASE "));
-    EXPECT_TRUE(Holds(sharer, " Mixed Case "));
+    EXPECT_TRUE(Holds(s, failure.Fired() ? text : written));
+    EXPECT_TRUE(Holds(sharer, text));
+}
+
+void StringCaseOnSharedBlock(const Failure& failure)
+{
+    WriteOnSharedBlock(
+        failure, " Mixed Case ", [](ZEQKelString& s) { s.UpCase(); }, " MIXED CASE ");
 }
 
 void StringBlanksOnSharedBlock(const Failure& failure)
 {
-    Pause setup;
-    ZEQKelString s, sharer;
-    s = " Mixed  Case ";
-    sharer = s;
-    setup.Resume();
-    s.RemoveBlanks(7);
-    Pause pause;
-    EXPECT_TRUE(Holds(s, failure.Fired() ? " Mixed  Case " : "MixedCase"));
-    EXPECT_TRUE(Holds(sharer, " Mixed  Case "));
+    WriteOnSharedBlock(
+        failure, " Mixed  Case ", [](ZEQKelString& s) { s.RemoveBlanks(7); }, "MixedCase");
 }
 
 void StringEraseOnSharedBlock(const Failure& failure)
 {
-    Pause setup;
-    ZEQKelString s, sharer;
-    s = "keep|drop";
-    sharer = s;
-    setup.Resume();
-    s.erase(4);
-    Pause pause;
-    EXPECT_TRUE(Holds(s, failure.Fired() ? "keep|drop" : "keep"));
-    EXPECT_TRUE(Holds(sharer, "keep|drop"));
+    WriteOnSharedBlock(
+        failure, "keep|drop", [](ZEQKelString& s) { s.erase(4); }, "keep");
 }
 
 void StringDataOnSharedBlock(const Failure& failure)
@@ -590,7 +584,8 @@ void VariantText(const Failure& failure)
 
 void VariantCopy(const Failure& failure)
 {
-    const ZEQKelVariant original = [] {
+    const ZEQKelVariant original = []
+    {
         Pause pause;
         return ZEQKelVariant("copied text");
     }();
@@ -621,7 +616,8 @@ public:
     std::string mCatalogShown = "(none)";
 
 protected:
-    unsigned long DisplayMessage(unsigned long, const char* catalog, const char*, const char*) override
+    unsigned long DisplayMessage(unsigned long, const char* catalog, const char*,
+                                 const char*) override
     {
         mCatalogShown = catalog ? catalog : "(null)";
         return 80;
@@ -771,7 +767,8 @@ long Sweep(const SweptOperation& operation)
     const long long liveBefore = zeqkel_test::LiveAllocations();
     long round = 0;
     long sites = zeqkel_test::SweepAllocationFailures(
-        [&](const Failure& failure) {
+        [&](const Failure& failure)
+        {
             ++round;
             SCOPED_TRACE(std::string(operation.name) + ", allocation " + std::to_string(round) +
                          " failing");
@@ -795,9 +792,8 @@ TEST_P(AllocationFailureSweep, FailsCleanlyAtEveryRequest)
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, AllocationFailureSweep, testing::ValuesIn(kOperations),
-                         [](const testing::TestParamInfo<SweptOperation>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const testing::TestParamInfo<SweptOperation>& info)
+                         { return std::string(info.param.name); });
 
 // The whole table once more, for the summary line of the run.
 TEST(AllocationFailureSweepSummary, AllOperations)
