@@ -456,3 +456,16 @@ TEST(Variant, DateTextIsTheLocalTimeInAsctimeForm)
         EXPECT_EQ(Text(ZEQKelVariant(ZEQKelDate{c.time})), c.text) << c.zone << " " << c.time;
     }
 }
+
+// The text follows a time zone the program changes at run time without
+// calling tzset itself, as the plain localtime would.
+TEST(Variant, DateTextFollowsATimeZoneChangedAtRunTime)
+{
+    TimeZone zone("UTC0");
+    const ZEQKelVariant epoch(ZEQKelDate{0});
+    EXPECT_EQ(Text(epoch), "Thu Jan  1 00:00:00 1970\n");
+    setenv("TZ", "<+05>-5", 1); // restored with the previous zone by `zone`
+    EXPECT_EQ(Text(epoch), "Thu Jan  1 05:00:00 1970\n");
+    setenv("TZ", "EST5", 1);
+    EXPECT_EQ(Text(epoch), "Wed Dec 31 19:00:00 1969\n");
+}

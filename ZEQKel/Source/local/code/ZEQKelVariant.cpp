@@ -382,8 +382,11 @@ ZEQKelVariant::operator ZEQKelString() const
         return ZEQKelString(mData.mText);
     if (mType == eKindDate)
     {
-        // The reentrant forms: the plain ones share one static buffer.
+        // The reentrant forms: the plain ones share one static buffer. Unlike
+        // localtime, localtime_r need not read TZ again, so tzset first: a
+        // time zone the program changed since the last call then holds.
         const std::time_t seconds = mData.mDate.time;
+        tzset();
         std::tm local;
         char text[cDateTextSize];
         if (localtime_r(&seconds, &local) != nullptr && asctime_r(&local, text) != nullptr)
