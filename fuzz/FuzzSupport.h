@@ -25,6 +25,13 @@
         }                                                                                         \
     } while (0)
 
+// The targets count and fail the library's requests from before its first
+// static object is built (priority 101 runs ahead of ordinary constructors).
+__attribute__((constructor(101))) static void SwitchTheAllocationSeamOn()
+{
+    detail::gAllocationSeam.on = true;
+}
+
 namespace zeqkel_fuzz
 {
 

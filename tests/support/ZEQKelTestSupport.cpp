@@ -15,6 +15,14 @@
 
 extern char** environ;
 
+// The suite counts and fails the library's requests from before the first
+// static object of the library is built: priority 101 runs ahead of every
+// ordinary static constructor of the executable.
+__attribute__((constructor(101))) static void SwitchTheAllocationSeamOn()
+{
+    detail::gAllocationSeam.on = true;
+}
+
 namespace zeqkel_test
 {
 

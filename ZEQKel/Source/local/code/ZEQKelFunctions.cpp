@@ -12,22 +12,47 @@ namespace detail
 
 AllocationSeam gAllocationSeam;
 
-bool AllocationShouldFail() noexcept
+namespace
 {
-    ++gAllocationSeam.requests;
-    if (gAllocationSeam.failAt <= 0)
+
+constexpr std::memory_order cTally = std::memory_order_relaxed;
+
+bool SeamIsOn() noexcept
+{
+    return gAllocationSeam.on.load(cTally);
+}
+
+// The armed seam's count-down: the request that takes failAt from 1 to 0
+// fails. A compare-exchange keeps the count exact when threads race on it.
+bool ArmedRequestFails() noexcept
+{
+    long left = gAllocationSeam.failAt.load(cTally);
+    while (left > 0 && !gAllocationSeam.failAt.compare_exchange_weak(left, left - 1, cTally))
+    {
+    }
+    if (left != 1)
         return false;
-    if (--gAllocationSeam.failAt != 0)
-        return false;
-    ++gAllocationSeam.failures;
+    gAllocationSeam.failures.fetch_add(1, cTally);
     return true;
 }
 
-static void* Counted(void* block) noexcept
+void* Counted(void* block) noexcept
 {
-    if (block)
-        ++gAllocationSeam.live;
+    if (block && SeamIsOn())
+        gAllocationSeam.live.fetch_add(1, cTally);
     return block;
+}
+
+} // namespace
+
+bool AllocationShouldFail() noexcept
+{
+    if (!SeamIsOn())
+        return false;
+    gAllocationSeam.requests.fetch_add(1, cTally);
+    if (gAllocationSeam.failAt.load(cTally) <= 0)
+        return false;
+    return ArmedRequestFails();
 }
 
 void* CHeapMalloc(std::size_t size) noexcept
@@ -53,7 +78,8 @@ void CHeapFree(void* p) noexcept
 {
     if (!p)
         return;
-    --gAllocationSeam.live;
+    if (SeamIsOn())
+        gAllocationSeam.live.fetch_sub(1, cTally);
     std::free(p);
 }
 

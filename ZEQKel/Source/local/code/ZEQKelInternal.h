@@ -3,6 +3,7 @@
 #ifndef ZEQKEL_INTERNAL_H
 #define ZEQKEL_INTERNAL_H
 
+#include <atomic>
 #include <climits>
 #include <cstddef>
 
@@ -32,19 +33,28 @@ void* CHeapCalloc(std::size_t count, std::size_t size) noexcept;
 void* CHeapRealloc(void* p, std::size_t size) noexcept;
 void CHeapFree(void* p) noexcept;
 
-// Test seam for the allocation paths. Every request through ZEQKelMalloc_F,
-// ZEQKelRoot's operators and the CHeap functions above is counted; when armed,
-// the n-th request from the arming fails as if the heap were exhausted.
+// Test seam for the allocation paths. Once switched on, every request through
+// ZEQKelMalloc_F, ZEQKelRoot's operators and the CHeap functions above is
+// counted; when armed, the n-th request from the arming fails as if the heap
+// were exhausted.
+//
+// The shared library never switches it on: there, each request reads `on`
+// and nothing else, so threads that allocate for unrelated objects neither
+// race nor contend on a shared counter. Programs linked with the library's
+// objects (the test suite, the fuzz targets) switch it on before any static
+// object of the library is built. The fields are atomics, updated with
+// relaxed order: they are tallies, and nothing else is published through them.
 struct AllocationSeam
 {
-    long failAt = 0;                 // 0: disarmed; n: the n-th request from now fails
-    unsigned long long requests = 0; // requests seen since the process started
-    unsigned long long failures = 0; // requests failed by the seam
-    long long live = 0;              // blocks handed out and not yet given back
+    std::atomic<bool> on{false};                 // counting and failure injection
+    std::atomic<long> failAt{0};                 // 0: disarmed; n: the n-th request from now fails
+    std::atomic<unsigned long long> requests{0}; // requests seen since the seam was switched on
+    std::atomic<unsigned long long> failures{0}; // requests failed by the seam
+    std::atomic<long long> live{0};              // blocks handed out and not yet given back
 };
 extern AllocationSeam gAllocationSeam;
 
-// True when the seam fails the current request (counts the request).
+// True when the seam fails the current request (counts the request when on).
 bool AllocationShouldFail() noexcept;
 
 } // namespace detail
