@@ -6,7 +6,10 @@
 // argument order; it lives in one table so that every setter agrees.
 #include "ZEQKelUnit.h"
 
+#include "ZEQKelStreamFieldInternal.h"
 #include "ZEQKelTrace.h"
+
+#include <ostream>
 
 static const ZEQKelSourceFile cThisFile("ZEQKel/Source/local/code/ZEQKelUnit.cpp");
 
@@ -102,4 +105,49 @@ ZEQKelUnit::Exponent ZEQKelUnit::GetExponent(unsigned int slot) const
     if (slot < cExponentCount)
         return mExponent[slot];
     return Exponent{DEF_NOMINATOR(), DENOMINATOR_NA()};
+}
+
+// ---- text form --------------------------------------------------------------
+
+namespace
+{
+
+bool HasExponents(const ZEQKelUnit& unit)
+{
+    for (unsigned int slot = 0; slot < ZEQKelUnit::cExponentCount; ++slot)
+        if (unit.GetExponent(slot).denominator != ZEQKelUnit::DENOMINATOR_NA())
+            return true;
+    return false;
+}
+
+void WriteExponent(std::ostream& os, ZEQKelUnit::Exponent exponent)
+{
+    os << exponent.nominator;
+    if (exponent.denominator != ZEQKelUnit::DEF_DENOMINATOR())
+        os << '/' << exponent.denominator;
+}
+
+// "name [e0 ... e7]", or the name alone; see operator<< in the header.
+void WriteUnit(std::ostream& os, const ZEQKelUnit& unit)
+{
+    os << unit.GetName().c_str();
+    if (!HasExponents(unit))
+        return;
+    if (unit.GetName().length() != 0)
+        os << ' ';
+    os << '[';
+    for (unsigned int slot = 0; slot < ZEQKelUnit::cExponentCount; ++slot)
+    {
+        if (slot != 0)
+            os << ' ';
+        WriteExponent(os, unit.GetExponent(slot));
+    }
+    os << ']';
+}
+
+} // namespace
+
+std::ostream& operator<<(std::ostream& os, const ZEQKelUnit& unit)
+{
+    return detail::WriteAsOneField(os, [&unit](std::ostream& out) { WriteUnit(out, unit); });
 }

@@ -15,10 +15,12 @@
 
 #include "ZEQKelFunctions.h"
 #include "ZEQKelInternal.h"
+#include "ZEQKelStreamFieldInternal.h"
 #include "ZEQKelTrace.h"
 
 #include <cstring>
 #include <ctime>
+#include <ostream>
 
 static const ZEQKelSourceFile cThisFile("ZEQKel/Source/local/code/ZEQKelVariant.cpp");
 
@@ -35,6 +37,18 @@ inline signed char SignedChar(char c)
 
 // Room for the C library's asctime text ("Thu Jan  1 00:00:00 1970\n").
 constexpr std::size_t cDateTextSize = 32;
+
+// The date's local time in asctime's form, newline included; false when the
+// conversion fails. The reentrant forms: the plain ones share one static
+// buffer. Unlike localtime, localtime_r need not read TZ again, so tzset
+// first: a time zone the program changed since the last call then holds.
+bool DateText(ZEQKelDate date, char (&text)[cDateTextSize])
+{
+    const std::time_t seconds = date.time;
+    tzset();
+    std::tm local;
+    return localtime_r(&seconds, &local) != nullptr && asctime_r(&local, text) != nullptr;
+}
 
 } // namespace
 
@@ -382,14 +396,8 @@ ZEQKelVariant::operator ZEQKelString() const
         return ZEQKelString(mData.mText);
     if (mType == eKindDate)
     {
-        // The reentrant forms: the plain ones share one static buffer. Unlike
-        // localtime, localtime_r need not read TZ again, so tzset first: a
-        // time zone the program changed since the last call then holds.
-        const std::time_t seconds = mData.mDate.time;
-        tzset();
-        std::tm local;
         char text[cDateTextSize];
-        if (localtime_r(&seconds, &local) != nullptr && asctime_r(&local, text) != nullptr)
+        if (DateText(mData.mDate, text))
             return ZEQKelString(text);
     }
     return ZEQKelString();
@@ -400,4 +408,56 @@ ZEQKelVariant::operator ZEQKelDate() const
     if (mType == eKindDate)
         return mData.mDate;
     return ZEQKelDate{0};
+}
+
+// ---- text form --------------------------------------------------------------
+
+// The value as one item per kind; the header gives the forms.
+void ZEQKelVariant::Write(std::ostream& os) const
+{
+    switch (mType)
+    {
+    case eKindBool:
+        os << (mData.mBool != 0 ? "true" : "false");
+        break;
+    case eKindChar:
+        os << static_cast<int>(SignedChar(mData.mChar));
+        break;
+    case eKindShort:
+        os << mData.mShort;
+        break;
+    case eKindLong:
+        os << mData.mLong;
+        break;
+    case eKindFloat:
+        os << mData.mFloat;
+        break;
+    case eKindDouble:
+        os << mData.mDouble;
+        break;
+    case eKindComplexFloat:
+        os << '(' << mData.mComplexFloat.re << ',' << mData.mComplexFloat.im << ')';
+        break;
+    case eKindComplexDouble:
+        os << '(' << mData.mComplexDouble.re << ',' << mData.mComplexDouble.im << ')';
+        break;
+    case eKindString:
+        if (mData.mText != nullptr)
+            os << mData.mText;
+        break;
+    case eKindDate:
+    {
+        char text[cDateTextSize];
+        if (DateText(mData.mDate, text))
+            os.write(text, static_cast<std::streamsize>(std::strcspn(text, "\n")));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+std::ostream& operator<<(std::ostream& os, const ZEQKelVariant& v)
+{
+    return detail::WriteAsOneField(os, [&v](std::ostream& out) { v.Write(out); });
 }
