@@ -60,8 +60,8 @@ std::string Formatted(double value, int precision, int width, char fill, int ali
                       int upperCase)
 {
     char buffer[64];
-    const int n = ZEQKelConvertDoubleToString(value, buffer, sizeof buffer, precision, width,
-                                              fill, alignment, upperCase, 0);
+    const int n = ZEQKelConvertDoubleToString(value, buffer, sizeof buffer, precision, width, fill,
+                                              alignment, upperCase, 0);
     return n < 0 ? std::string("refused") : std::string(buffer, static_cast<std::size_t>(n));
 }
 
@@ -77,13 +77,18 @@ TEST(ThreadSafety, NumberFormatting)
         int alignment, upperCase;
     };
     const Case cases[] = {
-        {0.1, 5, 0, ' ', 0, 0},        {-1.5, 2, 12, '*', 1, 1},   {6.02214076e23, 9, 20, ' ', 2, 0},
-        {-0.0, 1, 0, ' ', 0, 0},       {1e-300, 17, 30, '0', 1, 1}, {123456.789, 0, 8, '_', 0, 0},
+        {0.1, 5, 0, ' ', 0, 0},
+        {-1.5, 2, 12, '*', 1, 1},
+        {6.02214076e23, 9, 20, ' ', 2, 0},
+        {-0.0, 1, 0, ' ', 0, 0},
+        {1e-300, 17, 30, '0', 1, 1},
+        {123456.789, 0, 8, '_', 0, 0},
         {2.2250738585072014e-308, 20, 0, ' ', 0, 1},
     };
     std::vector<std::string> expected;
     for (const Case& c : cases)
-        expected.push_back(Formatted(c.value, c.precision, c.width, c.fill, c.alignment, c.upperCase));
+        expected.push_back(
+            Formatted(c.value, c.precision, c.width, c.fill, c.alignment, c.upperCase));
 
     const long faults = OnThreads(
         [&](int)
@@ -181,7 +186,8 @@ TEST(ThreadSafety, AllocationPair)
                 if (kept[k])
                     giveBack(k);
                 sizes[k] = 1u + static_cast<unsigned int>((round * 37) % 200);
-                unsigned char* block = static_cast<unsigned char*>(ZEQKelMalloc_F(sizes[k], 0, nullptr));
+                unsigned char* block =
+                    static_cast<unsigned char*>(ZEQKelMalloc_F(sizes[k], 0, nullptr));
                 if (!block)
                     return wrong + 1;
                 for (unsigned int i = 0; i < sizes[k]; ++i)
@@ -297,7 +303,8 @@ TEST(ThreadSafety, ContainersOfOneThreadEach)
                     wrong += !array.SetAtIndex(key, step);
                 }
             }
-            wrong += !std::equal(vector.begin(), vector.end(), vectorModel.begin(), vectorModel.end());
+            wrong +=
+                !std::equal(vector.begin(), vector.end(), vectorModel.begin(), vectorModel.end());
             wrong += pointers.size() != vectorModel.size();
             wrong += set.size() != setModel.size() || map.size() != mapModel.size();
             for (int key : setModel)

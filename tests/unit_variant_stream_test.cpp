@@ -35,7 +35,8 @@ TEST(UnitStream, NameAndExponentsInSlotOrder)
         {ZEQKelUnit(), ""},
         {ZEQKelUnit("N/mm2", 4), "N/mm2"},
         {ZEQKelUnit(1, 2, 3, 4, 5, 6, 7, 8, 10.0, 20.0, 30.0), "[1 3 4 5 6 8 7 2]"},
-        {ZEQKelUnit("m/s", 3, -1, 0, 2, 0, 0, 0, 0, 5, 1000.0, -273.15, 2e-5), "m/s [-1 2 0 0 0 5 0 0]"},
+        {ZEQKelUnit("m/s", 3, -1, 0, 2, 0, 0, 0, 0, 5, 1000.0, -273.15, 2e-5),
+         "m/s [-1 2 0 0 0 5 0 0]"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Printed(c.unit), c.printed);
@@ -88,9 +89,9 @@ TEST(VariantStream, FollowsTheStreamsFormat)
     EXPECT_EQ(out.str(), "ff 0.333 (2.500,-1.000) 1.500e+03");
 
     std::ostringstream padded;
-    padded << '|' << std::setw(10) << ZEQKelVariant(1.5, -2.0) << '|' << std::left
-           << std::setw(6) << ZEQKelVariant("ab") << '|' << std::setw(6) << ZEQKelVariant(true)
-           << '|' << ZEQKelVariant(7L) << '|';
+    padded << '|' << std::setw(10) << ZEQKelVariant(1.5, -2.0) << '|' << std::left << std::setw(6)
+           << ZEQKelVariant("ab") << '|' << std::setw(6) << ZEQKelVariant(true) << '|'
+           << ZEQKelVariant(7L) << '|';
     EXPECT_EQ(padded.str(), "|  (1.5,-2)|ab    |true  |7|");
 }
 

@@ -110,8 +110,9 @@ private:
 /// slot order within brackets, separated by a space from the name:
 /// "kg [1 3 4 5 6 8 7 2]". An exponent prints as its nominator when the
 /// denominator is 1, else as "n/d". A unit whose exponents are not available
-/// prints its name alone ("N/mm2"; the default unit prints nothing). Factor, offset and log reference are not written. The
-/// stream's width pads the whole form; nothing is allocated.
+/// prints its name alone ("N/mm2"; the default unit prints nothing). Factor,
+/// offset and log reference are not written. The stream's width pads the
+/// whole form; nothing is allocated.
 ZEQKEL_EXPORT std::ostream& operator<<(std::ostream& os, const ZEQKelUnit& unit);
 
 #endif
