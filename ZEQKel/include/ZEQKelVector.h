@@ -81,8 +81,15 @@ public:
     void*& operator[](unsigned int i) { return mBegin[i]; }
     void* const& operator[](unsigned int i) const { return mBegin[i]; }
 
-    // 1, or 0 when the storage could not grow (vector unchanged).
-    int push_back(void* value);
+    /// Appends value: 1, or 0 when the storage could not grow (vector
+    /// unchanged). A full vector doubles its capacity (1 slot when empty).
+    int push_back(void* value)
+    {
+        if (mEnd == mLimit)
+            return GrowAndPushBack(value);
+        *mEnd++ = value;
+        return 1;
+    }
     void pop_back() { --mEnd; }
 
     // A pointer to the last inserted element; with n = 0 the position before
@@ -116,6 +123,8 @@ public:
     int operator!=(const ZEQKelPVoidVector& other) const;
 
 private:
+    // push_back on a full vector: doubles the storage, then appends.
+    int GrowAndPushBack(void* value);
     // Fresh storage of n slots for a vector that has none; the first slot, or
     // null when n is 0 or the storage could not be had.
     void** allocate(unsigned int n);
@@ -186,22 +195,13 @@ public:
     T& operator[](unsigned int i) { return mBegin[i]; }
     const T& operator[](unsigned int i) const { return mBegin[i]; }
 
+    /// Appends a copy of value: 1, or 0 when the storage could not grow
+    /// (vector unchanged). A full vector doubles its capacity (1 when empty).
     int push_back(const T& value)
     {
         if (mEnd == mLimit)
-        {
-            const T copyOfValue(value); // value may live in the storage about to move
-            // A doubled size is at most 2^33 and so never wraps in 64 bits;
-            // the storage helper refuses counts past the 32-bit byte size.
-            const std::uint64_t doubled =
-                mBegin == mEnd ? 1u : 2u * static_cast<std::uint64_t>(size());
-            if (doubled > static_cast<std::size_t>(-1) ||
-                !reallocate(static_cast<std::size_t>(doubled)))
-                return 0;
-            ::new (static_cast<void*>(mEnd)) T(copyOfValue);
-        }
-        else
-            ::new (static_cast<void*>(mEnd)) T(value);
+            return GrowAndPushBack(value);
+        ::new (static_cast<void*>(mEnd)) T(value);
         ++mEnd;
         return 1;
     }
@@ -322,6 +322,20 @@ public:
     int operator!=(const ZEQKelVector& other) const { return *this == other ? 0 : 1; }
 
 private:
+    // push_back on a full vector: doubles the storage, then appends.
+    int GrowAndPushBack(const T& value)
+    {
+        const T copyOfValue(value); // value may live in the storage about to move
+        // A doubled size is at most 2^33 and so never wraps in 64 bits; the
+        // storage helper refuses counts past the 32-bit byte size.
+        const std::uint64_t doubled = mBegin == mEnd ? 1u : 2u * static_cast<std::uint64_t>(size());
+        if (doubled > static_cast<std::size_t>(-1) ||
+            !reallocate(static_cast<std::size_t>(doubled)))
+            return 0;
+        ::new (static_cast<void*>(mEnd)) T(copyOfValue);
+        ++mEnd;
+        return 1;
+    }
     // The slot before pos, computed on the address so that it is defined for
     // the first slot and for a vector without storage.
     static T* SlotBefore(T* pos)
