@@ -181,6 +181,22 @@ template <typename Pair> struct ZEQKelSelectFirst
     }
 };
 
+/// Whether `KeyOfValue` is one of the library's own extractions, which give
+/// a copy of a key stored whole in the value: the trees then compare the
+/// stored key in place instead of a copy.
+template <typename Key, typename Value, typename KeyOfValue>
+struct ZEQKelKeyStoredInValue : std::false_type
+{
+};
+template <typename Key> struct ZEQKelKeyStoredInValue<Key, Key, ZEQKelIdentity<Key>> : std::true_type
+{
+};
+template <typename Key, typename T>
+struct ZEQKelKeyStoredInValue<Key, std::pair<const Key, T>,
+                              ZEQKelSelectFirst<std::pair<const Key, T>>> : std::true_type
+{
+};
+
 } // namespace detail
 
 // A tree of `Value`s ordered by the `Key` that `KeyOfValue` extracts and that
@@ -339,7 +355,7 @@ public:
         if (!End())
             return std::pair<iterator, bool>(end(), false);
         BaseNode* const nil = Nil();
-        const Key key = KeyOfValue()(value);
+        const KeyView key = KeyOfStored(value);
         BaseNode* parent = End();
         bool less = true;
         for (BaseNode* node = Root(); node != nil;)
@@ -419,8 +435,8 @@ public:
         const_iterator previous = begin();
         for (const_iterator position = ++begin(); position != end(); ++position, ++previous)
         {
-            const Key before = KeyOfValue()(*previous);
-            const Key after = KeyOfValue()(*position);
+            const KeyView before = KeyOfStored(*previous);
+            const KeyView after = KeyOfStored(*position);
             if (mCompare(after, before) || (Unique && !mCompare(before, after)))
                 return 0;
         }
@@ -428,10 +444,27 @@ public:
     }
 
 protected:
-    // A copy of the key stored in a value node.
-    static Key KeyOf(const BaseNode* node)
+    static constexpr bool cKeyInPlace = detail::ZEQKelKeyStoredInValue<Key, Value, KeyOfValue>::value;
+    // What a descent compares: the stored key itself when the extraction is
+    // the library's own, else the copy the extraction makes.
+    using KeyView = typename std::conditional<cKeyInPlace, const Key&, Key>::type;
+
+    /// The key of a value: the stored key when the extraction is the
+    /// library's own, else what `KeyOfValue` returns.
+    static KeyView KeyOfStored(const Value& value)
     {
-        return KeyOfValue()(static_cast<const Node*>(node)->mValue);
+        if constexpr (!cKeyInPlace)
+            return KeyOfValue()(value);
+        else if constexpr (std::is_same<Key, Value>::value)
+            return value;
+        else
+            return value.first;
+    }
+
+    /// The key stored in a value node (see KeyOfStored).
+    static KeyView KeyOf(const BaseNode* node)
+    {
+        return KeyOfStored(static_cast<const Node*>(node)->mValue);
     }
 
     BaseNode* LowerBoundNode(const Key& key) const
