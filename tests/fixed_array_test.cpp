@@ -322,17 +322,22 @@ TYPED_TEST(FixedArray, StorageFailuresLeaveValidArrays)
     EXPECT_EQ(zeqkel_test::LiveAllocations(), blocks);
 }
 
-// Counts whose byte count exceeds the size type (only on a 32-bit target,
-// where an int can count that many elements): an array new of them would
-// throw, so each operation must refuse them with false (null) before asking.
+// Counts whose byte count exceeds the size type, or its signed form (only on
+// a 32-bit target, where an int can count that many elements): an array new
+// of them would throw, so each operation must refuse them with false (null)
+// before asking.
 TYPED_TEST(FixedArray, CountsPastTheSizeTypeAreRefused)
 {
     using T = typename TestFixture::T;
-    const std::size_t firstTooMany = SIZE_MAX / sizeof(T) + 1;
-    if (firstTooMany == 0 || firstTooMany > static_cast<std::size_t>(INT_MAX))
+    const std::size_t pastSigned = static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(T) + 1;
+    const std::size_t pastUnsigned = SIZE_MAX / sizeof(T) + 1;
+    if (pastSigned > static_cast<std::size_t>(INT_MAX))
         GTEST_SKIP() << "an int cannot count that many elements here";
+    std::vector<int> counts = {static_cast<int>(pastSigned), INT_MAX};
+    if (pastUnsigned <= static_cast<std::size_t>(INT_MAX))
+        counts.push_back(static_cast<int>(pastUnsigned));
     const long long blocks = zeqkel_test::LiveAllocations();
-    for (int n : {static_cast<int>(firstTooMany), INT_MAX})
+    for (int n : counts)
     {
         TypeParam a = TestFixture::Filled(3);
         EXPECT_FALSE(a.ChangeCapacity(n)) << n;

@@ -135,11 +135,13 @@ namespace detail
 
 // The largest element count an array new of T is asked for. An array new
 // whose byte count, with the cookie that records the count of an array of
-// strings, would not fit the size type throws instead of answering null, so
-// such a count is refused before the new.
+// strings, would not fit the size type throws instead of answering null; the
+// compilers check against the signed size type's range (no object may be
+// larger), so such a count is refused before the new, and that check then
+// never fires.
 template <typename T> constexpr std::size_t MaxNewElements()
 {
-    return (SIZE_MAX - sizeof(std::max_align_t)) / sizeof(T);
+    return (static_cast<std::size_t>(PTRDIFF_MAX) - sizeof(std::max_align_t)) / sizeof(T);
 }
 
 template <typename T> static T* NewElements(int n)
