@@ -173,6 +173,13 @@ public:
     int capacity() const { return mCapacity; }
     T* DirectAccessArray() { return mData; }
 
+    /// The elements in use, as plain pointers (null for an array without
+    /// storage), for range-for and the standard algorithms.
+    T* begin() { return mData; }
+    const T* begin() const { return mData; }
+    T* end() { return mData ? mData + mSize : mData; }
+    const T* end() const { return mData ? mData + mSize : mData; }
+
 private:
     T* mData;
     int mSize;

@@ -25,6 +25,8 @@
 #include "ZEQKelNodeAllocator.h"
 #include "ZEQKelRoot.h"
 
+#include <cstddef>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 
@@ -188,7 +190,8 @@ template <typename Key, typename Value, typename KeyOfValue>
 struct ZEQKelKeyStoredInValue : std::false_type
 {
 };
-template <typename Key> struct ZEQKelKeyStoredInValue<Key, Key, ZEQKelIdentity<Key>> : std::true_type
+template <typename Key>
+struct ZEQKelKeyStoredInValue<Key, Key, ZEQKelIdentity<Key>> : std::true_type
 {
 };
 template <typename Key, typename T>
@@ -232,9 +235,16 @@ public:
         Value mValue;
     };
 
+    /// A position in the tree, stepping both ways in key order.
     class iterator : public BaseIterator
     {
     public:
+        using iterator_category = std::bidirectional_iterator_tag;
+        using value_type = Value;
+        using difference_type = std::ptrdiff_t;
+        using pointer = ZEQKelRedBlackTree::pointer;
+        using reference = ZEQKelRedBlackTree::reference;
+
         iterator() : BaseIterator(nullptr) {}
         explicit iterator(BaseNode* node) : BaseIterator(node) {}
         iterator(const iterator& other) : BaseIterator(other) {}
@@ -274,9 +284,16 @@ public:
         friend class ZEQKelRedBlackTree;
     };
 
+    /// A read-only position in the tree, stepping both ways in key order.
     class const_iterator : public BaseIterator
     {
     public:
+        using iterator_category = std::bidirectional_iterator_tag;
+        using value_type = Value;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Value*;
+        using reference = const Value&;
+
         const_iterator() : BaseIterator(nullptr) {}
         explicit const_iterator(BaseNode* node) : BaseIterator(node) {}
         const_iterator(const iterator& other) : BaseIterator(other) {}
@@ -314,6 +331,17 @@ public:
         }
     };
 
+    /// The standard names of the tree's types.
+    using key_type = Key;
+    using value_type = Value;
+    using size_type = unsigned int;
+    using difference_type = std::ptrdiff_t;
+    using key_compare = Compare;
+    using const_reference = const Value&;
+    using const_pointer = const Value*;
+    using reverse_iterator = std::reverse_iterator<iterator>;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
     ZEQKelRedBlackTree() : mCompare() {}
     // A deep copy; empty when memory for some node could not be obtained.
     ZEQKelRedBlackTree(const ZEQKelRedBlackTree& other)
@@ -342,10 +370,19 @@ public:
 
     void swap(ZEQKelRedBlackTree& other) { Swap(other); }
 
+    /// Iteration in key order, and backwards from the end.
     iterator begin() { return iterator(End() ? LeftMost() : nullptr); }
     iterator end() { return iterator(End()); }
     const_iterator begin() const { return const_iterator(End() ? LeftMost() : nullptr); }
     const_iterator end() const { return const_iterator(End()); }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    reverse_iterator rbegin() { return reverse_iterator(end()); }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    reverse_iterator rend() { return reverse_iterator(begin()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+    const_reverse_iterator crbegin() const { return rbegin(); }
+    const_reverse_iterator crend() const { return rend(); }
 
     // Inserts a copy of value. Returns the position of the value with that key
     // and whether this call inserted it; end() and false when no node could be
@@ -444,7 +481,8 @@ public:
     }
 
 protected:
-    static constexpr bool cKeyInPlace = detail::ZEQKelKeyStoredInValue<Key, Value, KeyOfValue>::value;
+    static constexpr bool cKeyInPlace =
+        detail::ZEQKelKeyStoredInValue<Key, Value, KeyOfValue>::value;
     // What a descent compares: the stored key itself when the extraction is
     // the library's own, else the copy the extraction makes.
     using KeyView = typename std::conditional<cKeyInPlace, const Key&, Key>::type;

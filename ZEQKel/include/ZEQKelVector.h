@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <new>
 
 // Base of the typed vector. Holds no data; gives the typed vector its storage
@@ -66,6 +67,20 @@ public:
     ZEQKelPVoidVector(const ZEQKelPVoidVector& other);
     ~ZEQKelPVoidVector();
 
+    /// The element and iterator types: positions are plain pointers, so the
+    /// iterators are random access.
+    using value_type = void*;
+    using size_type = unsigned int;
+    using difference_type = std::ptrdiff_t;
+    using reference = void*&;
+    using const_reference = void* const&;
+    using pointer = void**;
+    using const_pointer = void* const*;
+    using iterator = void**;
+    using const_iterator = void* const*;
+    using reverse_iterator = std::reverse_iterator<iterator>;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
     unsigned int size() const { return static_cast<unsigned int>(mEnd - mBegin); }
     unsigned int capacity() const { return static_cast<unsigned int>(mLimit - mBegin); }
     int empty() const { return mBegin == mEnd ? 1 : 0; }
@@ -74,6 +89,14 @@ public:
     void* const* begin() const { return mBegin; }
     void** end() { return mEnd; }
     void* const* end() const { return mEnd; }
+    void* const* cbegin() const { return mBegin; }
+    void* const* cend() const { return mEnd; }
+    reverse_iterator rbegin() { return reverse_iterator(mEnd); }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(mEnd); }
+    reverse_iterator rend() { return reverse_iterator(mBegin); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(mBegin); }
+    const_reverse_iterator crbegin() const { return const_reverse_iterator(mEnd); }
+    const_reverse_iterator crend() const { return const_reverse_iterator(mBegin); }
     void*& front() { return *mBegin; }
     void* const& front() const { return *mBegin; }
     void*& back() { return *(mEnd - 1); }
@@ -180,6 +203,20 @@ public:
         mBegin = mEnd = mLimit = nullptr;
     }
 
+    /// The element and iterator types: positions are plain pointers, so the
+    /// iterators are random access.
+    using value_type = T;
+    using size_type = unsigned int;
+    using difference_type = std::ptrdiff_t;
+    using reference = T&;
+    using const_reference = const T&;
+    using pointer = T*;
+    using const_pointer = const T*;
+    using iterator = T*;
+    using const_iterator = const T*;
+    using reverse_iterator = std::reverse_iterator<iterator>;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
     unsigned int size() const { return static_cast<unsigned int>(mEnd - mBegin); }
     unsigned int capacity() const { return static_cast<unsigned int>(mLimit - mBegin); }
     int empty() const { return mBegin == mEnd ? 1 : 0; }
@@ -188,6 +225,14 @@ public:
     const T* begin() const { return mBegin; }
     T* end() { return mEnd; }
     const T* end() const { return mEnd; }
+    const T* cbegin() const { return mBegin; }
+    const T* cend() const { return mEnd; }
+    reverse_iterator rbegin() { return reverse_iterator(mEnd); }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(mEnd); }
+    reverse_iterator rend() { return reverse_iterator(mBegin); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(mBegin); }
+    const_reverse_iterator crbegin() const { return const_reverse_iterator(mEnd); }
+    const_reverse_iterator crend() const { return const_reverse_iterator(mBegin); }
     T& front() { return *mBegin; }
     const T& front() const { return *mBegin; }
     T& back() { return *(mEnd - 1); }
