@@ -53,6 +53,10 @@ ZEQKEL_EXPORT unsigned int ZEQKelSortWithoutDuplicates(void* base, unsigned int 
 
 // ---- search helper --------------------------------------------------------
 
+// The layout is fixed and has no virtual destructor: an object is deleted
+// as its own class, never through a pointer to ZEQKelRoot.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 // Attaches to a caller's array of any element type (not owned; it must stay
 // alive and in order while searches run), sorts it, and finds the first and
 // then each following element equal to a key:
@@ -97,5 +101,6 @@ private:
     CompareFunction mCompare;
     void* mCursor;
 };
+#pragma GCC diagnostic pop
 
 #endif

@@ -49,6 +49,10 @@ protected:
     static bool GrownCapacity(std::size_t size, std::size_t n, unsigned int& capacity);
 };
 
+// The layout is fixed and has no virtual destructor: an object is deleted
+// as its own class, never through a pointer to ZEQKelRoot.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 // A growable array of untyped pointers. It never dereferences, owns or frees
 // what the pointers point to; it owns only its storage. Existing elements move
 // by block memory moves.
@@ -164,7 +168,12 @@ private:
     void** mEnd;
     void** mLimit;
 };
+#pragma GCC diagnostic pop
 
+// The layout is fixed and has no virtual destructor: an object is deleted
+// as its own class, never through a pointer to ZEQKelRoot.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 // The typed vector: the pointer vector's interface, results and growth for
 // elements of type T. Elements are copied one at a time (copy construction
 // into fresh slots, assignment into live ones), so T may be any copyable type
@@ -484,6 +493,7 @@ private:
     T* mEnd;
     T* mLimit;
 };
+#pragma GCC diagnostic pop
 
 // Helpers for lists of integers.
 class ZEQKEL_EXPORT ZEQKelVectorUtils
