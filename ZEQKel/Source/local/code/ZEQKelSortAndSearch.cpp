@@ -157,9 +157,8 @@ void SortShortRange(int* first, int* last)
     }
 }
 
-// Draws the pivot's interior position and orders the first, pivot and last
-// elements among themselves. Returns the pivot's position.
-int* ChoosePivot(int* first, int* last)
+// Draws the pivot's interior position.
+int* DrawPivotPosition(int* first, int* last)
 {
     const std::uint64_t r = DrawRandom16();
     const std::uint64_t count = static_cast<std::uint64_t>(last - first);
@@ -167,7 +166,14 @@ int* ChoosePivot(int* first, int* last)
     // 2^32, so 32-bit arithmetic would give the same pivot; beyond, a 32-bit
     // product would wrap and keep the pivot among the first 65,536 positions,
     // which makes ordered input quadratic.
-    int* pivot = first + 1 + static_cast<std::ptrdiff_t>(((count - 2u) * r) >> 16);
+    return first + 1 + static_cast<std::ptrdiff_t>(((count - 2u) * r) >> 16);
+}
+
+// Draws the pivot's interior position and orders the first, pivot and last
+// elements among themselves. Returns the pivot's position.
+int* ChoosePivot(int* first, int* last)
+{
+    int* pivot = DrawPivotPosition(first, last);
     int* back = last - 1;
     if (*pivot < *first)
         std::swap(*pivot, *first);
@@ -493,6 +499,41 @@ Middle PartitionThreeWay(int* first, int* last, int value)
     return {equalBegin, equalEnd};
 }
 
+// True when every element of [first, last) is below the next. Stops at the
+// first that is not, so a range in no order costs a comparison or two.
+bool RisesStrictly(const int* first, const int* last)
+{
+    for (const int* at = first + 1; at < last; ++at)
+        if (!(at[-1] < *at))
+            return false;
+    return true;
+}
+
+// The sort's steps on a strictly rising range, which leave every element
+// where it is: the median of three finds the three in order, the partition
+// finds no element on the wrong side and its middle is the pivot alone, and
+// both sides rise strictly again. What remains of each step is its draw, and
+// the partition it reports; the order of the steps is SortRange's.
+void SortRisingRange(int* first, int* last)
+{
+    while (last - first > cSelectionSortLimit)
+    {
+        int* pivot = DrawPivotPosition(first, last);
+        if (detail::gSortIntPartitionHook)
+            detail::gSortIntPartitionHook(first, last, pivot, pivot + 1);
+        if (pivot - first < last - (pivot + 1))
+        {
+            SortRisingRange(first, pivot);
+            first = pivot + 1;
+        }
+        else
+        {
+            SortRisingRange(pivot + 1, last);
+            last = pivot;
+        }
+    }
+}
+
 void SortRange(int* first, int* last)
 {
     while (last - first > 1)
@@ -500,6 +541,11 @@ void SortRange(int* first, int* last)
         if (last - first <= cSelectionSortLimit)
         {
             SortShortRange(first, last);
+            return;
+        }
+        if (RisesStrictly(first, last))
+        {
+            SortRisingRange(first, last);
             return;
         }
         int* pivot = ChoosePivot(first, last);
