@@ -2,7 +2,8 @@
 // of 200,000 distinct keys, an in-order walk, lookup of every key, and erasure
 // of every key during a walk, for int keys (ZEQKelSet<int> against
 // std::set<int>) and 16-character string keys (ZEQKelSet<ZEQKelString>
-// against std::set<std::string>); and the string cache against inserting the
+// against std::set<std::string>), inserted as copies of ready keys (a
+// library string's copy shares its text) and as keys made from the texts; and the string cache against inserting the
 // same texts into a std::set<std::string>. At the end, the heap bytes each
 // element of a string set costs, every text held by its set alone.
 #include "BenchSupport.h"
@@ -116,6 +117,25 @@ template <typename Set> void Insert(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<long>(keys.size()));
 }
 
+// Inserts a key made fresh from each text's characters, so that every
+// element holds its own copy of its text, as a parser's names do.
+template <typename Set> void InsertFromTexts(benchmark::State& state)
+{
+    using Key = typename Set::key_type;
+    const std::vector<std::string>& texts = Texts();
+    for (auto _ : state)
+    {
+        std::unique_ptr<Set> set(new Set);
+        for (const std::string& text : texts)
+            set->insert(Key(text.c_str()));
+        benchmark::DoNotOptimize(set.get());
+        state.PauseTiming();
+        set.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(texts.size()));
+}
+
 template <typename Set> void Walk(benchmark::State& state)
 {
     std::unique_ptr<Set> set = Filled<Set>(KeysOf<typename Set::key_type>());
@@ -217,6 +237,7 @@ ZEQKEL_BENCH_PAIR(Walk, IntWalk, int, int)
 ZEQKEL_BENCH_PAIR(Lookup, IntLookup, int, int)
 ZEQKEL_BENCH_PAIR(EraseDuringWalk, IntEraseDuringWalk, int, int)
 ZEQKEL_BENCH_PAIR(Insert, StringInsert, ZEQKelString, std::string)
+ZEQKEL_BENCH_PAIR(InsertFromTexts, StringInsertFromTexts, ZEQKelString, std::string)
 ZEQKEL_BENCH_PAIR(Walk, StringWalk, ZEQKelString, std::string)
 ZEQKEL_BENCH_PAIR(Lookup, StringLookup, ZEQKelString, std::string)
 ZEQKEL_BENCH_PAIR(EraseDuringWalk, StringEraseDuringWalk, ZEQKelString, std::string)
