@@ -16,7 +16,10 @@ void ShowOrderedContainers()
         std::printf("insert %2d     : %s\n", load, result.second ? "added" : "already there");
     }
     std::printf("in order      :");
-    for (ZEQKelSet<int>::iterator it = loads.begin(); it != loads.end(); ++it)
+    for (int load : loads)
+        std::printf(" %d", load);
+    std::printf("\nbackwards     :");
+    for (auto it = loads.crbegin(); it != loads.crend(); ++it)
         std::printf(" %d", *it);
     std::printf("\nfirst >= 25   : %d\n", *loads.lower_bound(25));
 

@@ -145,6 +145,11 @@ private:
                 FUZZ_CHECK(Keys::Plain(*position) == Keys::Plain(*expected));
             }
             FUZZ_CHECK(position == mTree.begin());
+            // The reverse iterators take the same way.
+            auto reversed = mTree.crbegin();
+            for (auto expected = mModel.rbegin(); expected != mModel.rend(); ++expected, ++reversed)
+                FUZZ_CHECK(Keys::Plain(*reversed) == Keys::Plain(*expected));
+            FUZZ_CHECK(reversed == mTree.crend());
             break;
         }
         case 6:

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -316,6 +318,45 @@ TYPED_TEST(FixedArray, StorageFailuresLeaveValidArrays)
         EXPECT_EQ(out, nullptr);
         TypeParam copy(a);
         EXPECT_EQ(copy.size(), 10); // the one failure is spent
+    }
+    EXPECT_EQ(zeqkel_test::LiveAllocations(), blocks);
+}
+
+// Counts whose byte count exceeds the size type, or its signed form (only on
+// a 32-bit target, where an int can count that many elements): an array new
+// of them would throw, so each operation must refuse them with false (null)
+// before asking.
+TYPED_TEST(FixedArray, CountsPastTheSizeTypeAreRefused)
+{
+    using T = typename TestFixture::T;
+    const std::size_t pastSigned = static_cast<std::size_t>(PTRDIFF_MAX) / sizeof(T) + 1;
+    const std::size_t pastUnsigned = SIZE_MAX / sizeof(T) + 1;
+    if (pastSigned > static_cast<std::size_t>(INT_MAX))
+        GTEST_SKIP() << "an int cannot count that many elements here";
+    std::vector<int> counts = {static_cast<int>(pastSigned), INT_MAX};
+    if (pastUnsigned <= static_cast<std::size_t>(INT_MAX))
+        counts.push_back(static_cast<int>(pastUnsigned));
+    const long long blocks = zeqkel_test::LiveAllocations();
+    for (int n : counts)
+    {
+        TypeParam a = TestFixture::Filled(3);
+        EXPECT_FALSE(a.ChangeCapacity(n)) << n;
+        EXPECT_EQ(TestFixture::Texts(a), TestFixture::Expected({0, 1, 2})) << n;
+        EXPECT_FALSE(a.Prepare(n)) << n;
+        EXPECT_EQ(a.capacity(), 0) << n;
+        TypeParam b = TestFixture::Filled(3);
+        EXPECT_FALSE(b.Initialize(n, nullptr)) << n;
+        EXPECT_EQ(b.size(), 0) << n;
+        EXPECT_FALSE(b.SetAtIndex(n - 1, Value<T>(0))) << n;
+        EXPECT_EQ(b.size(), 0) << n;
+
+        // An array that claims n elements of storage holding one: CopyArray
+        // must refuse before it reads any of them.
+        TypeParam claiming;
+        ASSERT_TRUE(claiming.Initialize(n, new T[1]));
+        T* out = claiming.DirectAccessArray();
+        claiming.CopyArray(out);
+        EXPECT_EQ(out, nullptr) << n;
     }
     EXPECT_EQ(zeqkel_test::LiveAllocations(), blocks);
 }

@@ -102,6 +102,8 @@ public:
 
     void Sort(long n) { SortRange(0, n); }
     unsigned int Seed() const { return mSeed; }
+    // Ranges of at most 65,538 elements whose pivot product exceeded 32 bits.
+    long WrappedProducts() const { return mWrappedProducts; }
     const std::vector<Partition>& Partitions() const { return mPartitions; }
 
 private:
@@ -131,7 +133,12 @@ private:
             }
             const unsigned int r = Draw();
             const unsigned int count = static_cast<unsigned int>(last - first);
-            long p = first + 1 + static_cast<long>(((count - 2u) * r) / 65536u);
+            // The offset's product in full; up to 65,538 elements it equals
+            // the product taken modulo 2^32.
+            const std::uint64_t product = std::uint64_t{count - 2u} * r;
+            if (count <= 65538u && product != ((count - 2u) * r))
+                ++mWrappedProducts;
+            long p = first + 1 + static_cast<long>(product / 65536u);
             int trio[3] = {a[first], a[p], a[last - 1]};
             std::sort(trio, trio + 3);
             a[first] = trio[0];
@@ -218,6 +225,7 @@ private:
 
     int* mArray;
     unsigned int mSeed;
+    long mWrappedProducts = 0;
     std::vector<Partition> mPartitions;
 };
 
@@ -408,11 +416,22 @@ TEST(SortInt, DistinctValuesFollowTheDesignedPartitions)
             runs[i] = static_cast<int>((i % 97) * n + i / 97);
         inputs.push_back({"rising runs", runs});
     }
-    // Large enough for the pivot's product to wrap around 2^32.
+    // Large enough for the pivot's product to pass 2^32, shuffled and in
+    // order; the sizes around 65,538 are where it first can.
     std::vector<int> large(200000);
     std::iota(large.begin(), large.end(), -100000);
+    inputs.push_back({"large ascending", large});
+    inputs.push_back({"large descending", {large.rbegin(), large.rend()}});
     std::shuffle(large.begin(), large.end(), random);
     inputs.push_back({"large permutation", large});
+    for (std::size_t n : {65538u, 65539u})
+    {
+        std::vector<int> edge(n);
+        std::iota(edge.begin(), edge.end(), 0);
+        inputs.push_back({"ascending at the edge", edge});
+        std::shuffle(edge.begin(), edge.end(), random);
+        inputs.push_back({"permutation at the edge", edge});
+    }
 
     for (auto& input : inputs)
     {
@@ -432,6 +451,7 @@ TEST(SortInt, DistinctValuesFollowTheDesignedPartitions)
             << input.first << ", n = " << input.second.size();
         ASSERT_EQ(detail::privateRandomSeed16, model.Seed()) << input.first;
         ASSERT_EQ(libraryArray, modelArray) << input.first;
+        ASSERT_EQ(model.WrappedProducts(), 0) << input.first;
     }
 }
 
@@ -510,6 +530,28 @@ TEST(SortInt, RepeatingOrdersCostAboutNLogN)
         detail::gSortIntPartitionHook = nullptr;
         EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << shape.what;
         EXPECT_LE(sWork, 40 * n) << shape.what;
+    }
+}
+
+// Ordered input of millions of elements: the pivot must be drawn from the
+// whole interior of every range, however long, or each partition splits off
+// only the range's front and the work grows with n * n.
+TEST(SortInt, OrderedMillionsCostAboutNLogN)
+{
+    const long n = 4000000;
+    static long sWork;
+    for (bool ascending : {true, false})
+    {
+        std::vector<int> v(n);
+        for (long i = 0; i < n; ++i)
+            v[i] = static_cast<int>(ascending ? i : n - i);
+        sWork = 0;
+        detail::gSortIntPartitionHook = [](const int* first, const int* last, const int*,
+                                           const int*) { sWork += last - first; };
+        ZEQKelSortInt(v.data(), static_cast<int>(n));
+        detail::gSortIntPartitionHook = nullptr;
+        EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << ascending;
+        EXPECT_LE(sWork, 40 * n) << (ascending ? "ascending" : "descending");
     }
 }
 

@@ -130,48 +130,70 @@ ZEQKEL_EXPORT ZEQKel3DVector crossproduct(const ZEQKel3DVector& a, const ZEQKel3
 // The int and float arrays take their storage with the plain array new, the
 // string array with ZEQKelRoot's tracked array new; storage handed to
 // Initialize, or taken from CopyArray, is of the same kind and is given back
-// with delete[].
+// with delete[]. A count whose bytes the address space cannot hold is refused
+// like any other storage failure.
 namespace detail
 {
 
+/// The owning array behind ZEQKelArrayint, ZEQKelArrayfloat and
+/// ZEQKelArrayZEQKelString (see above).
 template <typename T> class ZEQKEL_EXPORT ZEQKelFixedArray
 {
 public:
-    // Empty with room for n, or holding `storage` (n elements, now owned; with
-    // n of 0 or less the storage is not taken and stays the caller's).
+    /// Empty with room for n, or holding `storage` (n elements, now owned; with
+    /// n of 0 or less the storage is not taken and stays the caller's).
     ZEQKelFixedArray(int n = 0, T* storage = nullptr);
+    /// A copy of other's elements; empty when the storage cannot be had.
     ZEQKelFixedArray(const ZEQKelFixedArray& other);
-    // A copy of other's elements; empty when the storage cannot be had.
+    /// A copy of other's elements; empty when the storage cannot be had.
     ZEQKelFixedArray& operator=(const ZEQKelFixedArray& other);
+    /// Gives the storage back.
     ~ZEQKelFixedArray();
 
-    // Gives the storage back; size and capacity become 0.
+    /// Gives the storage back; size and capacity become 0.
     void Kill();
-    // An empty array with room for n (kept as it is when the capacity is n).
+    /// An empty array with room for n (kept as it is when the capacity is n).
     bool Prepare(int n);
-    // An array of n elements: in `storage` when given (now owned), else in new
-    // storage (the present storage and its elements when the capacity is
-    // already n). With n of 0 or less, `storage` is not taken: it stays the
-    // caller's to give back.
+    /// An array of n elements: in `storage` when given (now owned), else in new
+    /// storage (the present storage and its elements when the capacity is
+    /// already n). With n of 0 or less, `storage` is not taken: it stays the
+    /// caller's to give back.
     bool Initialize(int n, T* storage);
-    // New storage of exactly n elements keeping the first min(size, n); 0
-    // leaves no storage, a negative n is refused.
+    /// New storage of exactly n elements keeping the first min(size, n); 0
+    /// leaves no storage, a negative n is refused.
     bool ChangeCapacity(int n);
+    /// Appends value, growing the storage to 10 elements, then to twice the
+    /// capacity; false when storage cannot be had (array unchanged).
     bool push_back(const T& value);
-    // Element i into out when 0 <= i < size; else false and out untouched.
+    /// Element i into out when 0 <= i < size; else false and out untouched.
     bool GetAtIndex(int i, T& out) const;
-    // Stores value at i, growing the size (and the storage) to reach it; false
-    // for a negative index or when storage cannot be had.
+    /// Stores value at i, growing the size (and the storage) to reach it; false
+    /// for a negative index or when storage cannot be had.
     bool SetAtIndex(int i, const T& value);
+    /// Element i, unchecked.
     T& operator[](int i) { return mData[i]; }
+    /// \copydoc operator[](int)
     const T& operator[](int i) const { return mData[i]; }
-    // out := new storage of exactly size elements holding copies (null when
-    // none can be had); the caller gives it back with delete[].
+    /// out := new storage of exactly size elements holding copies (null when
+    /// none can be had); the caller gives it back with delete[].
     void CopyArray(T*& out) const;
 
+    /// The number of elements in use.
     int size() const { return mSize; }
+    /// The number of elements the storage holds.
     int capacity() const { return mCapacity; }
+    /// The storage itself (null when there is none); still owned by the array.
     T* DirectAccessArray() { return mData; }
+
+    /// \name Iteration
+    /// The elements in use, as plain pointers (null for an array without
+    /// storage), for range-for and the standard algorithms.
+    ///@{
+    T* begin() { return mData; }
+    const T* begin() const { return mData; }
+    T* end() { return mData ? mData + mSize : mData; }
+    const T* end() const { return mData ? mData + mSize : mData; }
+    ///@}
 
 private:
     T* mData;
@@ -185,21 +207,27 @@ extern template class ZEQKelFixedArray<ZEQKelString>;
 
 } // namespace detail
 
+/// An owning, bounds-tested array of ints.
 class ZEQKEL_EXPORT ZEQKelArrayint : public detail::ZEQKelFixedArray<int>
 {
 public:
+    /// The fixed array's constructors.
     using ZEQKelFixedArray::ZEQKelFixedArray;
 };
 
+/// An owning, bounds-tested array of floats.
 class ZEQKEL_EXPORT ZEQKelArrayfloat : public detail::ZEQKelFixedArray<float>
 {
 public:
+    /// The fixed array's constructors.
     using ZEQKelFixedArray::ZEQKelFixedArray;
 };
 
+/// An owning, bounds-tested array of strings.
 class ZEQKEL_EXPORT ZEQKelArrayZEQKelString : public detail::ZEQKelFixedArray<ZEQKelString>
 {
 public:
+    /// The fixed array's constructors.
     using ZEQKelFixedArray::ZEQKelFixedArray;
 };
 

@@ -25,50 +25,57 @@
 #include "ZEQKelNodeAllocator.h"
 #include "ZEQKelRoot.h"
 
+#include <cstddef>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 
 class ZEQKelSourceFile;
 
+/// The non-template red-black tree engine: a header node, the node count and
+/// all balancing, on untyped nodes (see the design notes above).
 class ZEQKEL_EXPORT ZEQKelRbtBase : public ZEQKelRoot
 {
     ZEQKEL_CLASS_PATTERN(ZEQKelRbtBase)
 protected:
+    /// Destroys every node and the header.
     virtual ~ZEQKelRbtBase();
 
 public:
-    // Node colours, stored as a 32-bit integer.
+    /// Node colours, stored as a 32-bit integer.
     enum RedOrBlack : int
     {
         red = 0,
         black = 1
     };
 
-    // The untyped node: three links and a colour. The links are public fields,
-    // as the engine's free-standing algorithms and the typed layer use them.
+    /// The untyped node: three links and a colour. The links are public fields,
+    /// as the engine's free-standing algorithms and the typed layer use them.
     class ZEQKEL_EXPORT Node : public ZEQKelNonCopyable
     {
         ZEQKEL_CLASS_PATTERN(Node)
     public:
-        // Sets the three links to null.
+        /// Sets the three links to null.
         virtual ~Node();
 
-        // Parent link and colour as given; both children the sentinel.
+        /// Parent link and colour as given; both children the sentinel.
         Node(Node* parent, RedOrBlack colour);
 
-        // A copy of this node under `parent` with this node's colour and sentinel
-        // children; null when no memory is left. The untyped node has nothing to
-        // copy and always returns null.
+        /// A copy of this node under `parent` with this node's colour and sentinel
+        /// children; null when no memory is left. The untyped node has nothing to
+        /// copy and always returns null.
         virtual Node* Clone(Node* parent) const;
 
-        // The leftmost / rightmost real node of the subtree rooted here.
+        /// The leftmost real node of the subtree rooted here.
         Node* Min();
+        /// The rightmost real node of the subtree rooted here.
         Node* Max();
 
+        /// 1 when the node is black, else 0.
         int IsBlack() const { return mColor == black ? 1 : 0; }
-        // 1 for a real node, 0 for the sentinel.
+        /// 1 for a real node, 0 for the sentinel.
         int Valid() const;
-        // One line: the node's address, its colour letter and its three links.
+        /// One line: the node's address, its colour letter and its three links.
         void Dump() const;
 
         Node* mParent;
@@ -82,74 +89,87 @@ public:
         friend class ZEQKelRbtBase;
     };
 
-    // A position in a tree: the node it stands on, the header for the end.
+    /// A position in a tree: the node it stands on, the header for the end.
     class ZEQKEL_EXPORT Iterator : public ZEQKelRoot
     {
         ZEQKEL_CLASS_PATTERN(Iterator)
     protected:
+        /// Forgets the node.
         virtual ~Iterator() { mNode = nullptr; }
 
     public:
+        /// 1 when both stand on the same node, else 0.
         int operator==(const Iterator& other) const { return mNode == other.mNode ? 1 : 0; }
+        /// 1 when they stand on different nodes, else 0.
         int operator!=(const Iterator& other) const { return mNode != other.mNode ? 1 : 0; }
-        // The node's Dump, or nothing when the iterator stands on no node.
+        /// The node's Dump, or nothing when the iterator stands on no node.
         void Dump() const;
 
     protected:
+        /// Stands on node (null: on no tree).
         explicit Iterator(Node* node) : mNode(node) {}
+        /// Stands where other stands.
         Iterator(const Iterator& other) : ZEQKelRoot(), mNode(other.mNode) {}
+        /// \copydoc Iterator(const Iterator&)
         Iterator& operator=(const Iterator& other)
         {
             mNode = other.mNode;
             return *this;
         }
 
-        // In-order successor; from the last node to the header (end). Not at end.
+        /// In-order successor; from the last node to the header (end). Not at end.
         void Inc();
-        // In-order predecessor; from the header to the last node. Not at begin.
+        /// In-order predecessor; from the header to the last node. Not at begin.
         void Dec();
 
         Node* mNode;
     };
 
-    // The sentinel shared by every tree, built on first use.
+    /// The sentinel shared by every tree, built on first use.
     static Node* Nil();
-    // The source-file object of the tree's source file.
+    /// The source-file object of the tree's source file.
     static const ZEQKelSourceFile& GetSourceFile();
 
+    /// The number of values.
     unsigned int size() const { return mNodeCount; }
+    /// The most values a tree can count.
     unsigned int max_size() const { return 0xFFFFFFFFu; }
+    /// 1 when the tree holds no value, else 0.
     int empty() const { return mNodeCount == 0 ? 1 : 0; }
-    // Destroys every node; the tree is then empty.
+    /// Destroys every node; the tree is then empty.
     void clear();
 
-    // 1 when the links, colours, counts and the header's links satisfy every
-    // structural rule of the tree (the order of the values is the typed
-    // layer's to check).
+    /// 1 when the links, colours, counts and the header's links satisfy every
+    /// structural rule of the tree (the order of the values is the typed
+    /// layer's to check).
     int IsValidStructure() const;
 
 protected:
-    // An empty tree with a fresh header.
+    /// An empty tree with a fresh header.
     ZEQKelRbtBase();
-    // A deep copy through the nodes' Clone; empty when any clone fails.
+    /// A deep copy through the nodes' Clone; empty when any clone fails.
     ZEQKelRbtBase(const ZEQKelRbtBase& other);
-    // Copying is done by the typed layer; the engine's header is not shared.
+    /// Copying is done by the typed layer; the engine's header is not shared.
     ZEQKelRbtBase& operator=(const ZEQKelRbtBase&) = delete;
 
+    /// The header node, which is the end position (null when it could not be had).
     Node* End() const { return mHeaderNode; }
+    /// The root, the smallest and the largest node: the header's links.
     Node*& Root() const { return mHeaderNode->mParent; }
+    /// \copydoc Root()
     Node*& LeftMost() const { return mHeaderNode->mLeft; }
+    /// \copydoc Root()
     Node*& RightMost() const { return mHeaderNode->mRight; }
 
-    // Attaches `node`, built with Node(parent, red) and sentinel children, as
-    // the left (asLeft nonzero) or right child of `parent`, and rebalances.
-    // Under the header (an empty tree) asLeft must be nonzero.
+    /// Attaches `node`, built with Node(parent, red) and sentinel children, as
+    /// the left (asLeft nonzero) or right child of `parent`, and rebalances.
+    /// Under the header (an empty tree) asLeft must be nonzero.
     void Link(Node* node, Node* parent, int asLeft);
-    // Detaches a node of this tree, rebalances and destroys the node.
+    /// Detaches a node of this tree, rebalances and destroys the node.
     void Remove(Node* node);
-    // The black nodes from `node` up to the root, the root not counted.
+    /// The black nodes from `node` up to the root, the root not counted.
     int BlackCount(const Node* node) const;
-    // Exchanges the whole node structure with `other`.
+    /// Exchanges the whole node structure with `other`.
     void Swap(ZEQKelRbtBase& other);
 
 private:
@@ -157,35 +177,55 @@ private:
     unsigned int mNodeCount;
 };
 
-// The key of a value that is its own key: a copy of the value.
+/// The key of a value that is its own key: a copy of the value.
 template <typename T> struct ZEQKelIdentity
 {
+    /// A copy of value.
     T operator()(const T& value) const { return value; }
 };
 
-// Orders two keys with the key type's operator<.
+/// Orders two keys with the key type's operator<.
 template <typename T> struct ZEQKelLess
 {
+    /// a < b.
     bool operator()(const T& a, const T& b) const { return a < b ? true : false; }
 };
 
 namespace detail
 {
 
-// The key of a map's pair: a copy of its first member.
+/// The key of a map's pair: a copy of its first member.
 template <typename Pair> struct ZEQKelSelectFirst
 {
+    /// A copy of pair.first.
     typename std::remove_const<typename Pair::first_type>::type operator()(const Pair& pair) const
     {
         return pair.first;
     }
 };
 
+/// Whether `KeyOfValue` is one of the library's own extractions, which give
+/// a copy of a key stored whole in the value: the trees then compare the
+/// stored key in place instead of a copy.
+template <typename Key, typename Value, typename KeyOfValue>
+struct ZEQKelKeyStoredInValue : std::false_type
+{
+};
+template <typename Key>
+struct ZEQKelKeyStoredInValue<Key, Key, ZEQKelIdentity<Key>> : std::true_type
+{
+};
+template <typename Key, typename T>
+struct ZEQKelKeyStoredInValue<Key, std::pair<const Key, T>,
+                              ZEQKelSelectFirst<std::pair<const Key, T>>> : std::true_type
+{
+};
+
 } // namespace detail
 
-// A tree of `Value`s ordered by the `Key` that `KeyOfValue` extracts and that
-// `Compare` orders. `Unique` 1: at most one value per key; 0: equal keys are
-// kept in insertion order.
+/// A tree of `Value`s ordered by the `Key` that `KeyOfValue` extracts and that
+/// `Compare` orders. `Unique` 1: at most one value per key; 0: equal keys are
+/// kept in insertion order.
 template <typename Key, typename Value, typename KeyOfValue, typename Compare, int Unique>
 class ZEQKelRedBlackTree : public ZEQKelRbtBase
 {
@@ -193,44 +233,67 @@ class ZEQKelRedBlackTree : public ZEQKelRbtBase
     using BaseIterator = ZEQKelRbtBase::Iterator;
 
 public:
-    // A set's values are its keys: they are read-only through its iterators.
+    /// A set's values are its keys: they are read-only through its iterators.
     using reference =
         typename std::conditional<std::is_same<Key, Value>::value, const Value&, Value&>::type;
     using pointer =
         typename std::conditional<std::is_same<Key, Value>::value, const Value*, Value*>::type;
 
+    /// A node holding a value.
     class Node : public BaseNode
     {
     public:
+        /// Links and colour as the engine's node, with a copy of value.
         Node(BaseNode* parent, RedOrBlack colour, const Value& value)
             : BaseNode(parent, colour), mValue(value)
         {
         }
+        /// Destroys the value.
         ~Node() override {}
 
+        /// A node with a copy of the value under parent; null when no memory is left.
         BaseNode* Clone(BaseNode* parent) const override
         {
             return new Node(parent, mColor, mValue);
         }
 
-        Value mValue;
+        Value mValue; ///< The stored value.
     };
 
+    /// A position in the tree, stepping both ways in key order.
     class iterator : public BaseIterator
     {
     public:
+        using iterator_category = std::bidirectional_iterator_tag;
+        using value_type = Value;
+        using difference_type = std::ptrdiff_t;
+        using pointer = ZEQKelRedBlackTree::pointer;
+        using reference = ZEQKelRedBlackTree::reference;
+
+        /// On no tree; only assignment makes it useful.
         iterator() : BaseIterator(nullptr) {}
+        /// Stands on node (the header: end).
         explicit iterator(BaseNode* node) : BaseIterator(node) {}
+        /// Stands where other stands.
         iterator(const iterator& other) : BaseIterator(other) {}
+        /// \copydoc iterator(const iterator&)
         iterator& operator=(const iterator& other)
         {
             BaseIterator::operator=(other);
             return *this;
         }
+        /// Leaves the tree alone.
         ~iterator() override {}
 
+        /// The value it stands on (read-only in a set); not at end().
         reference operator*() const { return static_cast<Node*>(this->mNode)->mValue; }
+        /// \copydoc operator*()
         pointer operator->() const { return &static_cast<Node*>(this->mNode)->mValue; }
+        /// \name Stepping
+        /// To the next (++) or previous (--) value in key order; prefix forms
+        /// return the new position, postfix forms the old one. Not past end(),
+        /// not before begin().
+        ///@{
         iterator& operator++()
         {
             this->Inc();
@@ -253,27 +316,48 @@ public:
             this->Dec();
             return before;
         }
+        ///@}
 
     private:
         friend class ZEQKelRedBlackTree;
     };
 
+    /// A read-only position in the tree, stepping both ways in key order.
     class const_iterator : public BaseIterator
     {
     public:
+        using iterator_category = std::bidirectional_iterator_tag;
+        using value_type = Value;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Value*;
+        using reference = const Value&;
+
+        /// On no tree; only assignment makes it useful.
         const_iterator() : BaseIterator(nullptr) {}
+        /// Stands on node (the header: end).
         explicit const_iterator(BaseNode* node) : BaseIterator(node) {}
+        /// Stands where the writable iterator stands.
         const_iterator(const iterator& other) : BaseIterator(other) {}
+        /// Stands where other stands.
         const_iterator(const const_iterator& other) : BaseIterator(other) {}
+        /// \copydoc const_iterator(const const_iterator&)
         const_iterator& operator=(const const_iterator& other)
         {
             BaseIterator::operator=(other);
             return *this;
         }
+        /// Leaves the tree alone.
         ~const_iterator() override {}
 
+        /// The value it stands on, read-only; not at end().
         const Value& operator*() const { return static_cast<const Node*>(this->mNode)->mValue; }
+        /// \copydoc operator*()
         const Value* operator->() const { return &static_cast<const Node*>(this->mNode)->mValue; }
+        /// \name Stepping
+        /// To the next (++) or previous (--) value in key order; prefix forms
+        /// return the new position, postfix forms the old one. Not past end(),
+        /// not before begin().
+        ///@{
         const_iterator& operator++()
         {
             this->Inc();
@@ -296,16 +380,29 @@ public:
             this->Dec();
             return before;
         }
+        ///@}
     };
 
+    /// The standard names of the tree's types.
+    using key_type = Key;
+    using value_type = Value;
+    using size_type = unsigned int;
+    using difference_type = std::ptrdiff_t;
+    using key_compare = Compare;
+    using const_reference = const Value&;
+    using const_pointer = const Value*;
+    using reverse_iterator = std::reverse_iterator<iterator>;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    /// An empty tree.
     ZEQKelRedBlackTree() : mCompare() {}
-    // A deep copy; empty when memory for some node could not be obtained.
+    /// A deep copy; empty when memory for some node could not be obtained.
     ZEQKelRedBlackTree(const ZEQKelRedBlackTree& other)
         : ZEQKelRbtBase(other), mCompare(other.mCompare)
     {
     }
-    // Replaces the contents with a copy of other's. When the copy cannot be
-    // completed the tree ends empty (as a failed copy construction does).
+    /// Replaces the contents with a copy of other's. When the copy cannot be
+    /// completed the tree ends empty (as a failed copy construction does).
     ZEQKelRedBlackTree& operator=(const ZEQKelRedBlackTree& other)
     {
         if (this == &other)
@@ -322,24 +419,40 @@ public:
         }
         return *this;
     }
+    /// Destroys every value.
     ~ZEQKelRedBlackTree() override {}
 
+    /// Exchanges the contents with other.
     void swap(ZEQKelRedBlackTree& other) { Swap(other); }
 
+    /// \name Iteration
+    /// In key order from the smallest key, read-only, and backwards from the
+    /// largest. end() is the header; a tree without a header gives equal
+    /// begin() and end().
+    ///@{
     iterator begin() { return iterator(End() ? LeftMost() : nullptr); }
     iterator end() { return iterator(End()); }
     const_iterator begin() const { return const_iterator(End() ? LeftMost() : nullptr); }
     const_iterator end() const { return const_iterator(End()); }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    reverse_iterator rbegin() { return reverse_iterator(end()); }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    reverse_iterator rend() { return reverse_iterator(begin()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+    const_reverse_iterator crbegin() const { return rbegin(); }
+    const_reverse_iterator crend() const { return rend(); }
+    ///@}
 
-    // Inserts a copy of value. Returns the position of the value with that key
-    // and whether this call inserted it; end() and false when no node could be
-    // obtained (the tree is then unchanged).
+    /// Inserts a copy of value. Returns the position of the value with that key
+    /// and whether this call inserted it; end() and false when no node could be
+    /// obtained (the tree is then unchanged).
     std::pair<iterator, bool> insert(const Value& value)
     {
         if (!End())
             return std::pair<iterator, bool>(end(), false);
         BaseNode* const nil = Nil();
-        const Key key = KeyOfValue()(value);
+        const KeyView key = KeyOfStored(value);
         BaseNode* parent = End();
         bool less = true;
         for (BaseNode* node = Root(); node != nil;)
@@ -368,7 +481,7 @@ public:
         return std::pair<iterator, bool>(iterator(node), true);
     }
 
-    // Removes the value at `position`; returns the position that followed it.
+    /// Removes the value at `position`; returns the position that followed it.
     iterator erase(iterator position)
     {
         iterator next(position);
@@ -377,7 +490,7 @@ public:
         return next;
     }
 
-    // Removes every value with this key; returns how many there were.
+    /// Removes every value with this key; returns how many there were.
     unsigned int erase(const Key& key)
     {
         iterator position = lower_bound(key);
@@ -390,15 +503,21 @@ public:
         return removed;
     }
 
+    /// The first value with this key, or end().
     iterator find(const Key& key) { return iterator(FindNode(key)); }
+    /// \copydoc find(const Key&)
     const_iterator find(const Key& key) const { return const_iterator(FindNode(key)); }
 
-    // The first value whose key is not less than / greater than `key`.
+    /// The first value whose key is not less than `key`, or end().
     iterator lower_bound(const Key& key) { return iterator(LowerBoundNode(key)); }
+    /// \copydoc lower_bound(const Key&)
     const_iterator lower_bound(const Key& key) const { return const_iterator(LowerBoundNode(key)); }
+    /// The first value whose key is greater than `key`, or end().
     iterator upper_bound(const Key& key) { return iterator(UpperBoundNode(key)); }
+    /// \copydoc upper_bound(const Key&)
     const_iterator upper_bound(const Key& key) const { return const_iterator(UpperBoundNode(key)); }
 
+    /// The number of values with this key.
     unsigned int count(const Key& key) const
     {
         unsigned int found = 0;
@@ -408,8 +527,8 @@ public:
         return found;
     }
 
-    // 1 when the structure is sound and an in-order walk meets the keys in
-    // order (strictly increasing for unique keys).
+    /// 1 when the structure is sound and an in-order walk meets the keys in
+    /// order (strictly increasing for unique keys).
     int IsValid() const
     {
         if (!IsValidStructure())
@@ -419,8 +538,8 @@ public:
         const_iterator previous = begin();
         for (const_iterator position = ++begin(); position != end(); ++position, ++previous)
         {
-            const Key before = KeyOfValue()(*previous);
-            const Key after = KeyOfValue()(*position);
+            const KeyView before = KeyOfStored(*previous);
+            const KeyView after = KeyOfStored(*position);
             if (mCompare(after, before) || (Unique && !mCompare(before, after)))
                 return 0;
         }
@@ -428,12 +547,31 @@ public:
     }
 
 protected:
-    // A copy of the key stored in a value node.
-    static Key KeyOf(const BaseNode* node)
+    static constexpr bool cKeyInPlace =
+        detail::ZEQKelKeyStoredInValue<Key, Value, KeyOfValue>::value;
+    /// What a descent compares: the stored key itself when the extraction is
+    /// the library's own, else the copy the extraction makes.
+    using KeyView = typename std::conditional<cKeyInPlace, const Key&, Key>::type;
+
+    /// The key of a value: the stored key when the extraction is the
+    /// library's own, else what `KeyOfValue` returns.
+    static KeyView KeyOfStored(const Value& value)
     {
-        return KeyOfValue()(static_cast<const Node*>(node)->mValue);
+        if constexpr (!cKeyInPlace)
+            return KeyOfValue()(value);
+        else if constexpr (std::is_same<Key, Value>::value)
+            return value;
+        else
+            return value.first;
     }
 
+    /// The key stored in a value node (see KeyOfStored).
+    static KeyView KeyOf(const BaseNode* node)
+    {
+        return KeyOfStored(static_cast<const Node*>(node)->mValue);
+    }
+
+    /// The node lower_bound stands on (null without a header).
     BaseNode* LowerBoundNode(const Key& key) const
     {
         if (!End())
@@ -455,6 +593,7 @@ protected:
         return bound;
     }
 
+    /// The node upper_bound stands on (null without a header).
     BaseNode* UpperBoundNode(const Key& key) const
     {
         if (!End())
@@ -476,6 +615,7 @@ protected:
         return bound;
     }
 
+    /// The node find stands on (null without a header).
     BaseNode* FindNode(const Key& key) const
     {
         BaseNode* bound = LowerBoundNode(key);
@@ -484,25 +624,28 @@ protected:
         return bound;
     }
 
-    Compare mCompare;
+    Compare mCompare; ///< The order of the keys.
 };
 
-// A set of unique keys.
+/// A set of unique keys.
 template <typename Key, typename Compare = ZEQKelLess<Key>>
 class ZEQKelSet : public ZEQKelRedBlackTree<Key, Key, ZEQKelIdentity<Key>, Compare, 1>
 {
 public:
+    /// Destroys every key.
     ~ZEQKelSet() override {}
 };
 
-// A map from unique keys to values, over pairs whose key cannot be changed.
+/// A map from unique keys to values, over pairs whose key cannot be changed.
 template <typename Key, typename T, typename Compare = ZEQKelLess<Key>>
 class ZEQKelMap
     : public ZEQKelRedBlackTree<Key, std::pair<const Key, T>,
                                 detail::ZEQKelSelectFirst<std::pair<const Key, T>>, Compare, 1>
 {
 public:
+    /// The stored pair.
     using value_type = std::pair<const Key, T>;
+    /// Destroys every pair.
     ~ZEQKelMap() override {}
 };
 

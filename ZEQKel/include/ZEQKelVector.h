@@ -18,104 +18,176 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <new>
 
-// Base of the typed vector. Holds no data; gives the typed vector its storage
-// helpers, so that the byte-count checks and the growth rule live in one place.
+/// Base of the typed vector. Holds no data; gives the typed vector its storage
+/// helpers, so that the byte-count checks and the growth rule live in one place.
 class ZEQKEL_EXPORT ZEQKelVectorBase : public ZEQKelRoot
 {
     ZEQKEL_CLASS_PATTERN(ZEQKelVectorBase)
 public:
+    /// Copies nothing: the base holds no data.
     ZEQKelVectorBase(const ZEQKelVectorBase& other) = default;
+    /// \copydoc ZEQKelVectorBase(const ZEQKelVectorBase&)
     ZEQKelVectorBase& operator=(const ZEQKelVectorBase& other) = default;
 
-    // The source-file object of the vector's source file.
+    /// The source-file object of the vector's source file.
     static const ZEQKelSourceFile& GetSourceFile();
 
 protected:
+    /// Only the typed vector makes and destroys a base.
     ZEQKelVectorBase() = default;
+    /// \copydoc ZEQKelVectorBase()
     ~ZEQKelVectorBase() = default;
 
-    // Zero-filled storage for `count` elements of `elementSize` bytes; null when
-    // count is 0, when the byte count does not fit the allocation pair's size,
-    // or when no memory is left.
+    /// Zero-filled storage for `count` elements of `elementSize` bytes; null when
+    /// count is 0, when the byte count does not fit the allocation pair's size,
+    /// or when no memory is left.
     static void* TakeStorage(std::size_t count, std::size_t elementSize);
-    // Gives storage from TakeStorage back; null is ignored.
+    /// Gives storage from TakeStorage back; null is ignored.
     static void GiveStorage(void* storage);
-    // The capacity after inserting n elements into a vector of `size` that has
-    // no room for them: size + max(size, n). False when that exceeds the range
-    // of an unsigned int.
+    /// The capacity after inserting n elements into a vector of `size` that has
+    /// no room for them: size + max(size, n). False when that exceeds the range
+    /// of an unsigned int.
     static bool GrownCapacity(std::size_t size, std::size_t n, unsigned int& capacity);
 };
 
-// A growable array of untyped pointers. It never dereferences, owns or frees
-// what the pointers point to; it owns only its storage. Existing elements move
-// by block memory moves.
-//
-// Positions are not checked: operator[], front, back, pop_back, erase and
-// insert expect positions inside the vector (insert: begin() to end()). A range
-// given to insert must not lie inside this vector.
+// The layout is fixed and has no virtual destructor: an object is deleted
+// as its own class, never through a pointer to ZEQKelRoot.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+/// A growable array of untyped pointers. It never dereferences, owns or frees
+/// what the pointers point to; it owns only its storage. Existing elements move
+/// by block memory moves.
+///
+/// Positions are not checked: operator[], front, back, pop_back, erase and
+/// insert expect positions inside the vector (insert: begin() to end()). A range
+/// given to insert must not lie inside this vector.
 class ZEQKEL_EXPORT ZEQKelPVoidVector : public ZEQKelRoot
 {
     ZEQKEL_CLASS_PATTERN(ZEQKelPVoidVector)
 public:
+    /// Empty, without storage.
     ZEQKelPVoidVector();
+    /// n null pointers in storage of exactly n slots (empty when none can be had).
     explicit ZEQKelPVoidVector(unsigned int n);
+    /// n copies of value in storage of exactly n slots (empty when none can be had).
     ZEQKelPVoidVector(unsigned int n, void* value);
+    /// The pointers of [first, last) in storage of exactly their number.
     ZEQKelPVoidVector(void* const* first, void* const* last);
+    /// A copy with storage of exactly other's size (empty when none can be had).
     ZEQKelPVoidVector(const ZEQKelPVoidVector& other);
+    /// Gives the storage back (never what the pointers point to).
     ~ZEQKelPVoidVector();
 
+    /// The element and iterator types: positions are plain pointers, so the
+    /// iterators are random access.
+    using value_type = void*;
+    using size_type = unsigned int;
+    using difference_type = std::ptrdiff_t;
+    using reference = void*&;
+    using const_reference = void* const&;
+    using pointer = void**;
+    using const_pointer = void* const*;
+    using iterator = void**;
+    using const_iterator = void* const*;
+    using reverse_iterator = std::reverse_iterator<iterator>;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    /// The number of elements.
     unsigned int size() const { return static_cast<unsigned int>(mEnd - mBegin); }
+    /// The number of slots in the storage.
     unsigned int capacity() const { return static_cast<unsigned int>(mLimit - mBegin); }
+    /// 1 when there are no elements, else 0.
     int empty() const { return mBegin == mEnd ? 1 : 0; }
 
+    /// \name Iteration
+    /// The first slot and one past the last element, forwards, read-only and
+    /// backwards (null for a vector without storage).
+    ///@{
     void** begin() { return mBegin; }
     void* const* begin() const { return mBegin; }
     void** end() { return mEnd; }
     void* const* end() const { return mEnd; }
+    void* const* cbegin() const { return mBegin; }
+    void* const* cend() const { return mEnd; }
+    reverse_iterator rbegin() { return reverse_iterator(mEnd); }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(mEnd); }
+    reverse_iterator rend() { return reverse_iterator(mBegin); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(mBegin); }
+    const_reverse_iterator crbegin() const { return const_reverse_iterator(mEnd); }
+    const_reverse_iterator crend() const { return const_reverse_iterator(mBegin); }
+    ///@}
+
+    /// \name Element access
+    /// The first, the last and the i-th element; unchecked.
+    ///@{
     void*& front() { return *mBegin; }
     void* const& front() const { return *mBegin; }
     void*& back() { return *(mEnd - 1); }
     void* const& back() const { return *(mEnd - 1); }
     void*& operator[](unsigned int i) { return mBegin[i]; }
     void* const& operator[](unsigned int i) const { return mBegin[i]; }
+    ///@}
 
-    // 1, or 0 when the storage could not grow (vector unchanged).
-    int push_back(void* value);
+    /// Appends value: 1, or 0 when the storage could not grow (vector
+    /// unchanged). A full vector doubles its capacity (1 slot when empty).
+    int push_back(void* value)
+    {
+        if (mEnd == mLimit)
+            return GrowAndPushBack(value);
+        *mEnd++ = value;
+        return 1;
+    }
+    /// Removes the last element; the vector must not be empty.
     void pop_back() { --mEnd; }
 
-    // A pointer to the last inserted element; with n = 0 the position before
-    // pos; end() of the unchanged vector when the storage could not grow.
+    /// Inserts value (n copies of it) before pos. Returns a pointer to the last
+    /// inserted element; with n = 0 the position before pos; end() of the
+    /// unchanged vector when the storage could not grow.
     void** insert(void** pos, void* value);
+    /// \copydoc insert(void**, void*)
     void** insert(void** pos, unsigned int n, void* value);
-    // 1, or 0 when the storage could not grow (vector unchanged).
+    /// Inserts the pointers of [first, last) before pos: 1, or 0 when the
+    /// storage could not grow (vector unchanged).
     int insert(void** pos, void* const* first, void* const* last);
 
-    // Both keep the storage and return the position of the first removed slot.
+    /// Removes the element at pos; keeps the storage and returns pos.
     void** erase(void** pos);
+    /// Removes [first, last); keeps the storage and returns first.
     void** erase(void** first, void** last);
 
-    // 1, or 0 when the storage could not grow (vector unchanged).
+    /// Makes the size n, appending copies of value (null pointers) or removing
+    /// from the end: 1, or 0 when the storage could not grow (vector unchanged).
     int resize(unsigned int n, void* value);
+    /// \copydoc resize(unsigned int, void*)
     int resize(unsigned int n);
+    /// Removes every element and keeps the storage.
     void clear() { mEnd = mBegin; }
+    /// Exchanges contents and storage with other.
     void swap(ZEQKelPVoidVector& other);
-    // Grows the capacity to exactly n when it is below n.
+    /// Grows the capacity to exactly n when it is below n: 1, or 0 when the
+    /// storage could not grow (vector unchanged).
     int reserve(unsigned int n);
 
-    // Replace the contents with storage of exactly the needed size; 1 on
-    // success, else 0 with the vector empty and without storage.
+    /// Replaces the contents with n copies of value, in storage of exactly n
+    /// slots: 1 on success, else 0 with the vector empty and without storage.
     int assign(unsigned int n, void* value);
+    /// The same with the pointers of [first, last).
     int assign(void* const* first, void* const* last);
-    // Leaves the vector empty and without storage when the copy fails.
+    /// A copy of other's elements in storage of exactly their number; leaves
+    /// the vector empty and without storage when the copy fails.
     ZEQKelPVoidVector& operator=(const ZEQKelPVoidVector& other);
 
-    // Same size and the same pointer values in the same slots.
+    /// 1 for the same size and the same pointer values in the same slots.
     int operator==(const ZEQKelPVoidVector& other) const;
+    /// 1 when operator== gives 0.
     int operator!=(const ZEQKelPVoidVector& other) const;
 
 private:
+    // push_back on a full vector: doubles the storage, then appends.
+    int GrowAndPushBack(void* value);
     // Fresh storage of n slots for a vector that has none; the first slot, or
     // null when n is 0 or the storage could not be had.
     void** allocate(unsigned int n);
@@ -132,38 +204,50 @@ private:
     void** mEnd;
     void** mLimit;
 };
+#pragma GCC diagnostic pop
 
-// The typed vector: the pointer vector's interface, results and growth for
-// elements of type T. Elements are copied one at a time (copy construction
-// into fresh slots, assignment into live ones), so T may be any copyable type
-// of ordinary alignment. IsA() answers "ZEQKelVectorBase".
+// The layout is fixed and has no virtual destructor: an object is deleted
+// as its own class, never through a pointer to ZEQKelRoot.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+/// The typed vector: the pointer vector's interface, results and growth for
+/// elements of type T. Elements are copied one at a time (copy construction
+/// into fresh slots, assignment into live ones), so T may be any copyable type
+/// of ordinary alignment. IsA() answers "ZEQKelVectorBase".
 template <typename T> class ZEQKelVector : public ZEQKelVectorBase
 {
     static_assert(alignof(T) <= alignof(std::max_align_t), "over-aligned element type");
 
 public:
+    /// Empty, without storage.
     ZEQKelVector() : mBegin(nullptr), mEnd(nullptr), mLimit(nullptr) {}
+    /// n value-initialised elements in storage of exactly n slots (empty when
+    /// none can be had).
     explicit ZEQKelVector(unsigned int n) : ZEQKelVector()
     {
         if (allocate(n))
             fill(n, T());
     }
+    /// n copies of value in storage of exactly n slots (empty when none can be had).
     ZEQKelVector(unsigned int n, const T& value) : ZEQKelVector()
     {
         if (allocate(n))
             fill(n, value);
     }
+    /// Copies of [first, last) in storage of exactly their number.
     ZEQKelVector(const T* first, const T* last) : ZEQKelVector()
     {
         if (allocate(static_cast<std::size_t>(last - first)))
             construct(first, last);
     }
+    /// A copy with storage of exactly other's size (empty when none can be had).
     ZEQKelVector(const ZEQKelVector& other)
         : ZEQKelVectorBase(other), mBegin(nullptr), mEnd(nullptr), mLimit(nullptr)
     {
         if (allocate(other.size()))
             construct(other.begin(), other.end());
     }
+    /// Destroys the elements and gives the storage back.
     ~ZEQKelVector()
     {
         DestroyRange(mBegin, mEnd);
@@ -171,47 +255,78 @@ public:
         mBegin = mEnd = mLimit = nullptr;
     }
 
+    /// The element and iterator types: positions are plain pointers, so the
+    /// iterators are random access.
+    using value_type = T;
+    using size_type = unsigned int;
+    using difference_type = std::ptrdiff_t;
+    using reference = T&;
+    using const_reference = const T&;
+    using pointer = T*;
+    using const_pointer = const T*;
+    using iterator = T*;
+    using const_iterator = const T*;
+    using reverse_iterator = std::reverse_iterator<iterator>;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    /// The number of elements.
     unsigned int size() const { return static_cast<unsigned int>(mEnd - mBegin); }
+    /// The number of slots in the storage.
     unsigned int capacity() const { return static_cast<unsigned int>(mLimit - mBegin); }
+    /// 1 when there are no elements, else 0.
     int empty() const { return mBegin == mEnd ? 1 : 0; }
 
+    /// \name Iteration
+    /// The first slot and one past the last element, forwards, read-only and
+    /// backwards (null for a vector without storage).
+    ///@{
     T* begin() { return mBegin; }
     const T* begin() const { return mBegin; }
     T* end() { return mEnd; }
     const T* end() const { return mEnd; }
+    const T* cbegin() const { return mBegin; }
+    const T* cend() const { return mEnd; }
+    reverse_iterator rbegin() { return reverse_iterator(mEnd); }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(mEnd); }
+    reverse_iterator rend() { return reverse_iterator(mBegin); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(mBegin); }
+    const_reverse_iterator crbegin() const { return const_reverse_iterator(mEnd); }
+    const_reverse_iterator crend() const { return const_reverse_iterator(mBegin); }
+    ///@}
+
+    /// \name Element access
+    /// The first, the last and the i-th element; unchecked.
+    ///@{
     T& front() { return *mBegin; }
     const T& front() const { return *mBegin; }
     T& back() { return *(mEnd - 1); }
     const T& back() const { return *(mEnd - 1); }
     T& operator[](unsigned int i) { return mBegin[i]; }
     const T& operator[](unsigned int i) const { return mBegin[i]; }
+    ///@}
 
+    /// Appends a copy of value: 1, or 0 when the storage could not grow
+    /// (vector unchanged). A full vector doubles its capacity (1 when empty).
     int push_back(const T& value)
     {
         if (mEnd == mLimit)
-        {
-            const T copyOfValue(value); // value may live in the storage about to move
-            // A doubled size is at most 2^33 and so never wraps in 64 bits;
-            // the storage helper refuses counts past the 32-bit byte size.
-            const std::uint64_t doubled =
-                mBegin == mEnd ? 1u : 2u * static_cast<std::uint64_t>(size());
-            if (doubled > static_cast<std::size_t>(-1) ||
-                !reallocate(static_cast<std::size_t>(doubled)))
-                return 0;
-            ::new (static_cast<void*>(mEnd)) T(copyOfValue);
-        }
-        else
-            ::new (static_cast<void*>(mEnd)) T(value);
+            return GrowAndPushBack(value);
+        ::new (static_cast<void*>(mEnd)) T(value);
         ++mEnd;
         return 1;
     }
+    /// Destroys the last element; the vector must not be empty.
     void pop_back()
     {
         --mEnd;
         mEnd->~T();
     }
 
+    /// Inserts a copy of value (n copies) before pos. Returns a pointer to the
+    /// last inserted element; with n = 0 the position before pos; end() of
+    /// the unchanged vector when the storage could not grow.
     T* insert(T* pos, const T& value) { return insert(pos, 1, value); }
+    /// \copydoc insert(T*, const T&)
     T* insert(T* pos, unsigned int n, const T& value)
     {
         if (n == 0)
@@ -232,6 +347,8 @@ public:
         swap(grown);
         return mBegin + index + (n - 1);
     }
+    /// Inserts copies of [first, last) before pos: 1, or 0 when the storage
+    /// could not grow (vector unchanged). The range must not lie in this vector.
     int insert(T* pos, const T* first, const T* last)
     {
         const std::size_t n = static_cast<std::size_t>(last - first);
@@ -252,7 +369,9 @@ public:
         return 1;
     }
 
+    /// Removes the element at pos; keeps the storage and returns pos.
     T* erase(T* pos) { return erase(pos, pos + 1); }
+    /// Removes [first, last); keeps the storage and returns first.
     T* erase(T* first, T* last)
     {
         if (first == last)
@@ -263,6 +382,9 @@ public:
         return first;
     }
 
+    /// Makes the size n, appending copies of value (value-initialised
+    /// elements) or removing from the end: 1, or 0 when the storage could not
+    /// grow (vector unchanged).
     int resize(unsigned int n, const T& value)
     {
         if (n < size())
@@ -275,8 +397,11 @@ public:
             return 1;
         return insert(mEnd, added, value) == mEnd ? 0 : 1;
     }
+    /// \copydoc resize(unsigned int, const T&)
     int resize(unsigned int n) { return resize(n, T()); }
+    /// Destroys every element and keeps the storage.
     void clear() { erase(mBegin, mEnd); }
+    /// Exchanges contents and storage with other.
     void swap(ZEQKelVector& other)
     {
         T* begin = mBegin;
@@ -289,20 +414,27 @@ public:
         other.mEnd = end;
         other.mLimit = limit;
     }
+    /// Grows the capacity to exactly n when it is below n: 1, or 0 when the
+    /// storage could not grow (vector unchanged).
     int reserve(unsigned int n) { return capacity() >= n ? 1 : reallocate(n); }
 
+    /// Replaces the contents with n copies of value, in storage of exactly n
+    /// slots: 1 on success, else 0 with the vector empty and without storage.
     int assign(unsigned int n, const T& value)
     {
         ZEQKelVector replacement(n, value);
         swap(replacement);
         return size() == n ? 1 : 0;
     }
+    /// The same with copies of [first, last).
     int assign(const T* first, const T* last)
     {
         ZEQKelVector replacement(first, last);
         swap(replacement);
         return size() == static_cast<std::size_t>(last - first) ? 1 : 0;
     }
+    /// A copy of other's elements in storage of exactly their number; leaves
+    /// the vector empty and without storage when the copy fails.
     ZEQKelVector& operator=(const ZEQKelVector& other)
     {
         ZEQKelVector replacement(other);
@@ -310,6 +442,7 @@ public:
         return *this;
     }
 
+    /// 1 for the same size and equal elements (T's operator==) in order.
     int operator==(const ZEQKelVector& other) const
     {
         if (size() != other.size())
@@ -319,9 +452,24 @@ public:
                 return 0;
         return 1;
     }
+    /// 1 when operator== gives 0.
     int operator!=(const ZEQKelVector& other) const { return *this == other ? 0 : 1; }
 
 private:
+    // push_back on a full vector: doubles the storage, then appends.
+    int GrowAndPushBack(const T& value)
+    {
+        const T copyOfValue(value); // value may live in the storage about to move
+        // A doubled size is at most 2^33 and so never wraps in 64 bits; the
+        // storage helper refuses counts past the 32-bit byte size.
+        const std::uint64_t doubled = mBegin == mEnd ? 1u : 2u * static_cast<std::uint64_t>(size());
+        if (doubled > static_cast<std::size_t>(-1) ||
+            !reallocate(static_cast<std::size_t>(doubled)))
+            return 0;
+        ::new (static_cast<void*>(mEnd)) T(copyOfValue);
+        ++mEnd;
+        return 1;
+    }
     // The slot before pos, computed on the address so that it is defined for
     // the first slot and for a vector without storage.
     static T* SlotBefore(T* pos)
@@ -425,16 +573,17 @@ private:
     T* mEnd;
     T* mLimit;
 };
+#pragma GCC diagnostic pop
 
-// Helpers for lists of integers.
+/// Helpers for lists of integers.
 class ZEQKEL_EXPORT ZEQKelVectorUtils
 {
 public:
-    // Condenses `in` from index `start` into runs: an element joins the run
-    // while it is at most the run's latest value + 1 (unsigned, wrapping); each
-    // run appends its first and its latest value to `out`, which is emptied
-    // first. False, with `out` untouched, when start is not below in.size();
-    // false also when `out` cannot grow (it then holds the runs found so far).
+    /// Condenses `in` from index `start` into runs: an element joins the run
+    /// while it is at most the run's latest value + 1 (unsigned, wrapping); each
+    /// run appends its first and its latest value to `out`, which is emptied
+    /// first. False, with `out` untouched, when start is not below in.size();
+    /// false also when `out` cannot grow (it then holds the runs found so far).
     static bool IdentifySequences(const ZEQKelVector<int>& in, ZEQKelVector<int>& out,
                                   unsigned int start);
 };

@@ -125,14 +125,29 @@ ZEQKel3DVector crossproduct(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
 // allocation seam like every other request of the library. New elements are
 // always stored before old storage is given back, so a value that refers into
 // the array itself stays valid while it is copied.
+#include <cstddef>
+#include <cstdint>
 #include <new>
 #include <type_traits>
 
 namespace detail
 {
 
+// The largest element count an array new of T is asked for. An array new
+// whose byte count, with the cookie that records the count of an array of
+// strings, would not fit the size type throws instead of answering null; the
+// compilers check against the signed size type's range (no object may be
+// larger), so such a count is refused before the new, and that check then
+// never fires.
+template <typename T> constexpr std::size_t MaxNewElements()
+{
+    return (static_cast<std::size_t>(PTRDIFF_MAX) - sizeof(std::max_align_t)) / sizeof(T);
+}
+
 template <typename T> static T* NewElements(int n)
 {
+    if (n < 0 || static_cast<std::size_t>(n) > MaxNewElements<T>())
+        return nullptr;
     const std::size_t count = static_cast<std::size_t>(n);
     if constexpr (std::is_base_of<ZEQKelRoot, T>::value)
         return new T[count];

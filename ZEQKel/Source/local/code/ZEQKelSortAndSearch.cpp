@@ -2,9 +2,10 @@
 //
 // The integer sort is a quicksort whose every step is fixed, because callers
 // can observe it through the shared 16-bit generator state: each range of
-// more than 10 elements draws exactly one number, ranges of 10 or fewer are
-// sorted by selection. The pivot is an interior position chosen from the draw,
-// refined by the median of the first, pivot and last elements. The partition
+// more than 10 elements draws exactly one number, ranges of 10 or fewer draw
+// nothing and may be sorted any way (here by sorting networks). The pivot is
+// an interior position chosen from the draw, refined by the median of the
+// first, pivot and last elements. The partition
 // tracks the pivot as it moves and ends with a "middle" of elements equal to
 // the pivot, already in place; the smaller side is sorted by recursion (so the
 // stack stays logarithmic), the larger one by the loop.
@@ -39,6 +40,7 @@
 #include "ZEQKelTrace.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -61,7 +63,8 @@ namespace
 // detail::privateRandomSeed16.
 const unsigned int cRandom16Multiplier = 18000;
 
-// Ranges of at most this many elements are sorted by selection.
+// Ranges of at most this many elements draw nothing (the designed sort takes
+// them by selection; any way that sorts them is the same to a caller).
 const long cSelectionSortLimit = 10;
 
 // One step of the generator; the drawn number is the new state's low half.
@@ -73,36 +76,104 @@ unsigned int DrawRandom16()
     return state & 0xFFFFu;
 }
 
-// For each position, the first smallest element among it and those after it
-// is exchanged with it when smaller. The minimum is tracked with selects, not
-// branches, which short random ranges would mispredict; the exchange with
-// itself, when nothing is smaller, changes nothing.
-void SelectionSort(int* first, int* last)
+// Ranges of at most cSelectionSortLimit elements draw nothing and are only
+// required to end up sorted, so they go through sorting networks: a fixed
+// list of compare-exchanges per length, each a branchless min and max. Short
+// random ranges, which a comparison-driven sort would mispredict at every
+// step, cost a few dozen instructions. Each list was checked on every input
+// of zeros and ones, which proves it sorts everything.
+struct CompareExchange
 {
-    for (int* position = first; position + 1 < last; ++position)
+    unsigned char low, high;
+};
+
+const CompareExchange cNetwork2[] = {{0, 1}};
+const CompareExchange cNetwork3[] = {{0, 2}, {0, 1}, {1, 2}};
+const CompareExchange cNetwork4[] = {{0, 2}, {1, 3}, {0, 1}, {2, 3}, {1, 2}};
+const CompareExchange cNetwork5[] = {{0, 3}, {1, 4}, {0, 2}, {1, 3}, {0, 1},
+                                     {2, 4}, {1, 2}, {3, 4}, {2, 3}};
+const CompareExchange cNetwork6[] = {{0, 5}, {1, 3}, {2, 4}, {1, 2}, {3, 4}, {0, 3},
+                                     {2, 5}, {0, 1}, {2, 3}, {4, 5}, {1, 2}, {3, 4}};
+const CompareExchange cNetwork7[] = {{0, 6}, {2, 3}, {4, 5}, {0, 2}, {1, 4}, {3, 6},
+                                     {0, 1}, {2, 5}, {3, 4}, {1, 2}, {4, 6}, {2, 3},
+                                     {4, 5}, {1, 2}, {3, 4}, {5, 6}};
+const CompareExchange cNetwork8[] = {{0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6},
+                                     {3, 7}, {0, 1}, {2, 3}, {4, 5}, {6, 7}, {2, 4}, {3, 5},
+                                     {1, 4}, {3, 6}, {1, 2}, {3, 4}, {5, 6}};
+const CompareExchange cNetwork9[] = {{0, 3}, {1, 7}, {2, 5}, {4, 8}, {0, 7}, {2, 4}, {3, 8},
+                                     {5, 6}, {0, 2}, {1, 3}, {4, 5}, {7, 8}, {1, 4}, {3, 6},
+                                     {5, 7}, {0, 1}, {2, 4}, {3, 5}, {6, 8}, {2, 3}, {4, 5},
+                                     {6, 7}, {1, 2}, {3, 4}, {5, 6}};
+const CompareExchange cNetwork10[] = {
+    {0, 8}, {1, 9}, {2, 7}, {3, 5}, {4, 6}, {0, 2}, {1, 4}, {5, 8}, {7, 9}, {0, 3},
+    {2, 4}, {5, 7}, {6, 9}, {0, 1}, {3, 6}, {8, 9}, {1, 5}, {2, 3}, {4, 8}, {6, 7},
+    {1, 2}, {3, 5}, {4, 6}, {7, 8}, {2, 3}, {4, 5}, {6, 7}, {3, 4}, {5, 6}};
+
+template <std::size_t Size> void RunNetwork(int* first, const CompareExchange (&network)[Size])
+{
+    for (const CompareExchange& step : network)
     {
-        int* smallest = position;
-        int least = *position;
-        for (int* candidate = position + 1; candidate < last; ++candidate)
-        {
-            const int element = *candidate;
-            const bool lower = element < least;
-            smallest = lower ? candidate : smallest;
-            least = lower ? element : least;
-        }
-        *smallest = *position;
-        *position = least;
+        const int a = first[step.low];
+        const int b = first[step.high];
+        first[step.low] = a < b ? a : b;
+        first[step.high] = a < b ? b : a;
     }
+}
+
+// Sorts a range of at most cSelectionSortLimit elements.
+void SortShortRange(int* first, int* last)
+{
+    switch (last - first)
+    {
+    case 2:
+        RunNetwork(first, cNetwork2);
+        break;
+    case 3:
+        RunNetwork(first, cNetwork3);
+        break;
+    case 4:
+        RunNetwork(first, cNetwork4);
+        break;
+    case 5:
+        RunNetwork(first, cNetwork5);
+        break;
+    case 6:
+        RunNetwork(first, cNetwork6);
+        break;
+    case 7:
+        RunNetwork(first, cNetwork7);
+        break;
+    case 8:
+        RunNetwork(first, cNetwork8);
+        break;
+    case 9:
+        RunNetwork(first, cNetwork9);
+        break;
+    case 10:
+        RunNetwork(first, cNetwork10);
+        break;
+    default:
+        break;
+    }
+}
+
+// Draws the pivot's interior position.
+int* DrawPivotPosition(int* first, int* last)
+{
+    const std::uint64_t r = DrawRandom16();
+    const std::uint64_t count = static_cast<std::uint64_t>(last - first);
+    // The product is formed in 64 bits. Up to 65,538 elements it stays below
+    // 2^32, so 32-bit arithmetic would give the same pivot; beyond, a 32-bit
+    // product would wrap and keep the pivot among the first 65,536 positions,
+    // which makes ordered input quadratic.
+    return first + 1 + static_cast<std::ptrdiff_t>(((count - 2u) * r) >> 16);
 }
 
 // Draws the pivot's interior position and orders the first, pivot and last
 // elements among themselves. Returns the pivot's position.
 int* ChoosePivot(int* first, int* last)
 {
-    const unsigned int r = DrawRandom16();
-    const unsigned int count = static_cast<unsigned int>(last - first);
-    // The product is taken modulo 2^32, as the generator's arithmetic is.
-    int* pivot = first + 1 + (((count - 2u) * r) >> 16);
+    int* pivot = DrawPivotPosition(first, last);
     int* back = last - 1;
     if (*pivot < *first)
         std::swap(*pivot, *first);
@@ -130,20 +201,16 @@ struct Middle
 const int cBlockSize = 64;
 
 // Counts the elements of [block, block + cBlockSize) on the wrong side of
-// `value` (above it for a front block, below it for a back block) and the
-// copies of value in it. Straight-line code the compiler turns into vector
-// instructions: a block without pairs, the rule in sorted runs, costs a
-// fraction of a comparison per element.
-template <bool Front> int CountMisplaced(const int* block, int value, int& copies)
+// `value` or equal to it (at or above it for a front block, at or below it
+// for a back block). Straight-line code with one comparison per element, which
+// the compiler turns into vector instructions: a block without pairs, the
+// rule in sorted runs, costs a fraction of a comparison per element.
+template <bool Front> int CountMisplacedOrEqual(const int* block, int value)
 {
-    int misplaced = 0;
-    copies = 0;
+    int count = 0;
     for (int i = 0; i < cBlockSize; ++i)
-    {
-        misplaced += Front ? block[i] > value : block[i] < value;
-        copies += block[i] == value;
-    }
-    return misplaced;
+        count += Front ? block[i] >= value : block[i] <= value;
+    return count;
 }
 
 // The offsets of the misplaced elements of [block, block + cBlockSize): for a
@@ -153,18 +220,20 @@ template <bool Front> int CountMisplaced(const int* block, int value, int& copie
 template <bool Front>
 int ScanBlock(const int* block, int value, const int* pivot, unsigned char* offsets)
 {
-    int copies;
-    const int misplaced = CountMisplaced<Front>(block, value, copies);
-    if (copies != ((pivot >= block && pivot < block + cBlockSize) ? 1 : 0))
-        return -1;
-    if (misplaced == 0)
+    // Nothing misplaced and nothing equal: not even the pivot is here.
+    if (CountMisplacedOrEqual<Front>(block, value) == 0)
         return 0;
     int count = 0;
+    int copies = 0;
     for (int i = 0; i < cBlockSize; ++i)
     {
+        const int element = Front ? block[i] : block[cBlockSize - 1 - i];
         offsets[count] = static_cast<unsigned char>(i);
-        count += Front ? block[i] > value : block[cBlockSize - 1 - i] < value;
+        count += Front ? element > value : element < value;
+        copies += element == value;
     }
+    if (copies != ((pivot >= block && pivot < block + cBlockSize) ? 1 : 0))
+        return -1;
     return count;
 }
 
@@ -430,13 +499,53 @@ Middle PartitionThreeWay(int* first, int* last, int value)
     return {equalBegin, equalEnd};
 }
 
+// True when every element of [first, last) is below the next. Stops at the
+// first that is not, so a range in no order costs a comparison or two.
+bool RisesStrictly(const int* first, const int* last)
+{
+    for (const int* at = first + 1; at < last; ++at)
+        if (!(at[-1] < *at))
+            return false;
+    return true;
+}
+
+// The sort's steps on a strictly rising range, which leave every element
+// where it is: the median of three finds the three in order, the partition
+// finds no element on the wrong side and its middle is the pivot alone, and
+// both sides rise strictly again. What remains of each step is its draw, and
+// the partition it reports; the order of the steps is SortRange's.
+void SortRisingRange(int* first, int* last)
+{
+    while (last - first > cSelectionSortLimit)
+    {
+        int* pivot = DrawPivotPosition(first, last);
+        if (detail::gSortIntPartitionHook)
+            detail::gSortIntPartitionHook(first, last, pivot, pivot + 1);
+        if (pivot - first < last - (pivot + 1))
+        {
+            SortRisingRange(first, pivot);
+            first = pivot + 1;
+        }
+        else
+        {
+            SortRisingRange(pivot + 1, last);
+            last = pivot;
+        }
+    }
+}
+
 void SortRange(int* first, int* last)
 {
     while (last - first > 1)
     {
         if (last - first <= cSelectionSortLimit)
         {
-            SelectionSort(first, last);
+            SortShortRange(first, last);
+            return;
+        }
+        if (RisesStrictly(first, last))
+        {
+            SortRisingRange(first, last);
             return;
         }
         int* pivot = ChoosePivot(first, last);

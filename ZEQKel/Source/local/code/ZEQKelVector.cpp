@@ -160,18 +160,20 @@ void ZEQKelPVoidVector::copy_backward(void* const* first, void* const* last, voi
 
 // ---- changes ----------------------------------------------------------------------
 
-int ZEQKelPVoidVector::push_back(void* value)
+int ZEQKelPVoidVector::GrowAndPushBack(void* value)
 {
-    if (mEnd == mLimit)
-    {
-        // Counted in 64 bits, so that doubling cannot wrap on any layout.
-        const std::uint64_t doubled = mBegin == mEnd ? 1u : 2u * static_cast<std::uint64_t>(size());
-        if (doubled > UINT_MAX || !reallocate(static_cast<unsigned int>(doubled)))
-            return 0;
-    }
+    // Counted in 64 bits, so that doubling cannot wrap on any layout.
+    const std::uint64_t doubled = mBegin == mEnd ? 1u : 2u * static_cast<std::uint64_t>(size());
+    if (doubled > UINT_MAX || !reallocate(static_cast<unsigned int>(doubled)))
+        return 0;
     *mEnd++ = value;
     return 1;
 }
+
+// push_back is inline now; callers built when it was out of line still find
+// it in the library.
+[[maybe_unused]] __attribute__((used)) static int (ZEQKelPVoidVector::*const cOutOfLinePushBack)(
+    void*) = &ZEQKelPVoidVector::push_back;
 
 void** ZEQKelPVoidVector::insert(void** pos, void* value)
 {
