@@ -289,7 +289,8 @@ bool WriteDeck(const std::string& path, const DeckSize& size, std::uint64_t seed
 class LibraryPreprocessor
 {
 public:
-    void Parse(const char* path)
+    // Not inlined, so that profiles show each phase on its own.
+    __attribute__((noinline)) void Parse(const char* path)
     {
         ZEQKelFile deck(ZEQKelString(path), "r");
         char line[512];
@@ -326,7 +327,8 @@ public:
         }
     }
 
-    void Sort()
+    // Not inlined, so that profiles show each phase on its own.
+    __attribute__((noinline)) void Sort()
     {
         // The node numbers that elements use, once each, ascending.
         mUsedNodes.reserve(mConnectivity.size());
@@ -341,7 +343,8 @@ public:
                           mFirstNode[e + 1] - mFirstNode[e]);
     }
 
-    void Geometry()
+    // Not inlined, so that profiles show each phase on its own.
+    __attribute__((noinline)) void Geometry()
     {
         const unsigned int elements = mElementNumbers.size();
         mLumped.reset(new ZEQKelMassMatrix(mNodeNumbers.size(), mNodeNumbers.begin()));
@@ -382,7 +385,8 @@ public:
         }
     }
 
-    void Materials()
+    // Not inlined, so that profiles show each phase on its own.
+    __attribute__((noinline)) void Materials()
     {
         for (unsigned int e = 0; e < mElementMaterials.size(); ++e)
         {
@@ -394,7 +398,8 @@ public:
         }
     }
 
-    void Report(const char* path)
+    // Not inlined, so that profiles show each phase on its own.
+    __attribute__((noinline)) void Report(const char* path)
     {
         ZEQKelFile report(ZEQKelString(path), "w");
         char line[256];
@@ -636,7 +641,8 @@ private:
 class StandardPreprocessor
 {
 public:
-    void Parse(const char* path)
+    // Not inlined, so that profiles show each phase on its own.
+    __attribute__((noinline)) void Parse(const char* path)
     {
         std::ifstream deck(path);
         std::string line;
@@ -675,7 +681,8 @@ public:
         }
     }
 
-    void Sort()
+    // Not inlined, so that profiles show each phase on its own.
+    __attribute__((noinline)) void Sort()
     {
         mUsedNodes.reserve(mConnectivity.size());
         for (const int index : mConnectivity)
@@ -686,7 +693,8 @@ public:
             std::sort(mConnectivity.begin() + mFirstNode[e], mConnectivity.begin() + mFirstNode[e + 1]);
     }
 
-    void Geometry()
+    // Not inlined, so that profiles show each phase on its own.
+    __attribute__((noinline)) void Geometry()
     {
         const std::size_t elements = mElementNumbers.size();
         mLumpedMass.assign(3 * mNodeNumbers.size(), 0.0);
@@ -736,7 +744,8 @@ public:
         }
     }
 
-    void Materials()
+    // Not inlined, so that profiles show each phase on its own.
+    __attribute__((noinline)) void Materials()
     {
         for (const std::string* material : mElementMaterials)
         {
@@ -745,7 +754,8 @@ public:
         }
     }
 
-    void Report(const char* path)
+    // Not inlined, so that profiles show each phase on its own.
+    __attribute__((noinline)) void Report(const char* path)
     {
         std::ofstream report(path, std::ios::binary);
         char line[256];
