@@ -129,7 +129,7 @@ def application_cases(document):
     ]
     memory = document.get("peak_memory_kib")
     if memory and memory.get("peer"):
-        cases.append(("peak memory  vs %s" % peer, memory["library"] / memory["peer"]))
+        cases.append(("peak memory (RSS)  vs %s" % peer, memory["library"] / memory["peer"]))
     return cases
 
 
@@ -191,7 +191,7 @@ def tick_label(tick):
 def render(groups, title, linear):
     bar_height, gap, group_gap = 16, 4, 26
     label_width, value_width, plot_width = 330, 58, 520
-    top, bottom_margin = 64, 46
+    top, bottom_margin = 80, 46
     left = label_width + 20
     right = left + plot_width
     width = right + value_width + 20
@@ -214,8 +214,9 @@ def render(groups, title, linear):
     for tick in axis.ticks():
         x = axis.x(tick)
         add('<line x1="%.1f" y1="%d" x2="%.1f" y2="%d" stroke="#e4e4e4"/>' % (x, plot_top, x, plot_bottom))
-        add('<text x="%.1f" y="%d" text-anchor="middle" fill="#555555">%s</text>'
-            % (x, plot_bottom + 16, tick_label(tick)))
+        for label_y in (plot_top - 4, plot_bottom + 16):
+            add('<text x="%.1f" y="%d" text-anchor="middle" fill="#555555">%s</text>'
+                % (x, label_y, tick_label(tick)))
 
     y = top
     one = axis.x(1.0)
