@@ -44,7 +44,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -347,7 +347,7 @@ public:
     __attribute__((noinline)) void Geometry()
     {
         const unsigned int elements = mElementNumbers.size();
-        mLumped.reset(new ZEQKelMassMatrix(mNodeNumbers.size(), mNodeNumbers.begin()));
+        mLumped.emplace(mNodeNumbers.size(), mNodeNumbers.begin());
         mCentroids.reserve(3 * elements);
         mMasses.reserve(elements);
         const ZEQKel3DMatrix identity;
@@ -436,10 +436,10 @@ public:
         {
             const unsigned int node = static_cast<unsigned int>(mNodeIndex.find(number)->second);
             out = AppendDecimal(line, number);
-            out = AppendNumber(out, mLumped->GetMassValue(node, 0));
-            out = AppendNumber(out, mLumped->GetInertiaValue(node, 0, 0));
-            out = AppendNumber(out, mLumped->GetInertiaValue(node, 1, 1));
-            out = AppendNumber(out, mLumped->GetInertiaValue(node, 2, 2));
+            out = AppendNumber(out, mLumped->matrix.GetMassValue(node, 0));
+            out = AppendNumber(out, mLumped->matrix.GetInertiaValue(node, 0, 0));
+            out = AppendNumber(out, mLumped->matrix.GetInertiaValue(node, 1, 1));
+            out = AppendNumber(out, mLumped->matrix.GetInertiaValue(node, 2, 2));
             *out++ = '\n';
             report.Write(line, static_cast<unsigned int>(out - line));
         }
@@ -456,14 +456,14 @@ public:
             digest.Add(value);
         for (const double value : mMasses)
             digest.Add(value);
-        for (unsigned int node = 0; node < mLumped->GetNumNodes(); ++node)
+        for (unsigned int node = 0; node < mLumped->matrix.GetNumNodes(); ++node)
         {
-            digest.Add(mLumped->GetUserNumber(node));
+            digest.Add(mLumped->matrix.GetUserNumber(node));
             for (unsigned int k = 0; k < 3; ++k)
-                digest.Add(mLumped->GetMassValue(node, k));
+                digest.Add(mLumped->matrix.GetMassValue(node, k));
             for (unsigned int row = 0; row < 3; ++row)
                 for (unsigned int column = row; column < 3; ++column)
-                    digest.Add(mLumped->GetInertiaValue(node, row, column));
+                    digest.Add(mLumped->matrix.GetInertiaValue(node, row, column));
         }
         for (unsigned int e = 0; e < mElementTypes.size(); ++e)
         {
@@ -568,7 +568,7 @@ private:
     void Lump(const int* first, const int* last, double mass, const ZEQKel3DMatrix& share)
     {
         const double massShare = mass * (1.0 / static_cast<double>(last - first));
-        ZEQKelMassMatrix& lumped = *mLumped;
+        ZEQKelMassMatrix& lumped = mLumped->matrix;
         for (const int* node = first; node != last; ++node)
         {
             const unsigned int n = static_cast<unsigned int>(*node);
@@ -607,7 +607,14 @@ private:
 
     ZEQKelVector<int> mUsedNodes;
 
-    std::unique_ptr<ZEQKelMassMatrix> mLumped;
+    // Made once the node count is known. The matrix is held as a member so
+    // that its non-virtual destructor is called on the object's own type.
+    struct Lumped
+    {
+        Lumped(unsigned int count, const int* numbers) : matrix(count, numbers) {}
+        ZEQKelMassMatrix matrix;
+    };
+    std::optional<Lumped> mLumped;
     ZEQKelVector<double> mCentroids; // x, y, z per element
     ZEQKelVector<double> mMasses;
 
