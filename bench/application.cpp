@@ -15,12 +15,14 @@
 //
 //     zeqkel_bench_application [--nodes N] [--elements N] [--materials N]
 //                              [--seed S] [--runs R] [--small] [--keep]
-//                              [--dir DIR] [--json FILE]
+//                              [--dir DIR] [--json FILE] [--side ZEQKel|std]
 //
 //   --small       a smoke run of 20,000 nodes and elements
 //   --runs R      R runs of each side, alternating; medians are reported
 //   --keep        keep the deck and both reports in DIR
 //   --json FILE   also write the phase times and ratios as JSON
+//   --side S      run only side S (ZEQKel or std) and print its phase times,
+//                 for a profiler; nothing is compared
 #include "ZEQKel3DMatrix.h"
 #include "ZEQKel3DVector.h"
 #include "ZEQKelFile.h"
@@ -1084,6 +1086,7 @@ struct Options
     bool keep = false;
     std::string dir;
     std::string json;
+    int onlySide = -1; // 0 or 1 to run one side alone, for profiling
 };
 
 bool ParseOptions(int argc, char** argv, Options& options)
@@ -1110,11 +1113,14 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.dir = argv[++i];
         else if (option == "--json" && hasValue)
             options.json = argv[++i];
+        else if (option == "--side" && hasValue && (argv[i + 1] == std::string("ZEQKel") ||
+                                                    argv[i + 1] == std::string("std")))
+            options.onlySide = argv[++i] == std::string("ZEQKel") ? 0 : 1;
         else
         {
             std::fprintf(stderr,
                          "usage: %s [--nodes N] [--elements N] [--materials N] [--seed S] "
-                         "[--runs R] [--small] [--keep] [--dir DIR] [--json FILE]\n",
+                         "[--runs R] [--small] [--keep] [--dir DIR] [--json FILE] [--side ZEQKel|std]\n",
                          argv[0]);
             return false;
         }
@@ -1149,6 +1155,22 @@ void WriteJson(const Options& options, const double (&library)[cPhaseCount + 1],
 
 } // namespace
 
+// Runs one side in this process and prints its phase times.
+static int RunOneSide(int side, const std::string& deck, const std::string& report)
+{
+    const SideResult result = side == 0 ? RunSide<LibraryPreprocessor>(deck, report)
+                                        : RunSide<StandardPreprocessor>(deck, report);
+    double whole = 0.0;
+    for (int p = 0; p < cPhaseCount; ++p)
+    {
+        std::printf("  %-10s  %10.3f s\n", cPhaseNames[p], result.seconds[p]);
+        whole += result.seconds[p];
+    }
+    std::printf("  %-10s  %10.3f s  (%s side alone, digest %016llx)\n", "whole run", whole,
+                side == 0 ? "ZEQKel" : "std", static_cast<unsigned long long>(result.digest));
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     Options options;
@@ -1180,6 +1202,23 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // Removes the files unless they are to be kept.
+    auto cleanUp = [&](int exitCode) {
+        if (options.keep)
+            std::printf("kept %s, %s and %s\n", deck.c_str(), reports[0].c_str(), reports[1].c_str());
+        else
+        {
+            std::remove(deck.c_str());
+            std::remove(reports[0].c_str());
+            std::remove(reports[1].c_str());
+            if (options.dir.empty())
+                rmdir(dir.c_str());
+        }
+        return exitCode;
+    };
+    if (options.onlySide >= 0)
+        return cleanUp(RunOneSide(options.onlySide, deck, reports[options.onlySide]));
+
     std::vector<double> times[2][cPhaseCount + 1];
     long peakKiB[2] = {0, 0};
     SideResult reference{};
@@ -1193,7 +1232,7 @@ int main(int argc, char** argv)
             if (!RunInChild(side == 0, deck, reports[side], result, kib))
             {
                 std::fprintf(stderr, "the %s side failed\n", side == 0 ? "ZEQKel" : "std");
-                return 1;
+                return cleanUp(1);
             }
             double whole = 0.0;
             for (int p = 0; p < cPhaseCount; ++p)
@@ -1247,15 +1286,5 @@ int main(int argc, char** argv)
                 sameReports ? "byte-identical" : "DIFFER");
     if (!options.json.empty())
         WriteJson(options, library, peer, peakKiB[0], peakKiB[1], ok);
-    if (options.keep)
-        std::printf("kept %s, %s and %s\n", deck.c_str(), reports[0].c_str(), reports[1].c_str());
-    else
-    {
-        std::remove(deck.c_str());
-        std::remove(reports[0].c_str());
-        std::remove(reports[1].c_str());
-        if (options.dir.empty())
-            rmdir(dir.c_str());
-    }
-    return ok ? 0 : 1;
+    return cleanUp(ok ? 0 : 1);
 }
