@@ -82,6 +82,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s [--elements N]\n", argv[0]);
         return 2;
     }
+    {
+        // Under a sanitizer's allocator, glibc's statistics do not move.
+        const std::size_t before = HeapInUse();
+        void* volatile probe = std::malloc(1 << 20); // volatile: kept, not elided
+        const bool visible = HeapInUse() >= before + (1 << 20);
+        std::free(probe);
+        if (!visible)
+        {
+            std::fprintf(stderr, "the C heap's statistics do not show allocations here (another "
+                                 "allocator?); nothing measured\n");
+            return 1;
+        }
+    }
     const std::vector<char> texts = Texts(elements);
     auto text = [&texts](unsigned int i) { return &texts[17 * static_cast<std::size_t>(i)]; };
 
