@@ -76,8 +76,8 @@ const char* const cFixedCosts[cPhaseCount] = {
     "ZEQKelString::StrTok is the C library's strtok by definition (the std side splits with "
     "std::string_view)",
     nullptr, nullptr,
-    "ZEQKelSet's key extraction (ZEQKelIdentity) returns a copy of the key by definition, so an "
-    "insertion copies the key it compares",
+    "an insertion into ZEQKelSet<ZEQKelString> copies the key into its new node by definition "
+    "(a shared string: a reference count, not the text)",
     nullptr};
 
 // Sizes of the deck.

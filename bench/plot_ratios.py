@@ -26,6 +26,17 @@ repetitions). The chart has one horizontal bar per comparison, grouped by
 program, drawn from the line at 1.0: to the left the library is faster, to the
 right slower. The axis is logarithmic unless --linear is given.
 
+docs/performance.svg is made this way, from a build of the default preset:
+
+    for p in string files hash sort tree values vector; do
+        ./build/default/bench/zeqkel_bench_$p --benchmark_repetitions=3 \
+            --benchmark_out=/tmp/$p.json --benchmark_out_format=json
+    done
+    ./build/default/bench/zeqkel_bench_application --runs 3 --json /tmp/application.json
+    python3 bench/plot_ratios.py -o docs/performance.svg /tmp/string.json /tmp/files.json \
+        /tmp/hash.json /tmp/sort.json /tmp/tree.json /tmp/values.json /tmp/vector.json \
+        /tmp/application.json
+
 Only the Python 3 standard library is used.
 """
 
