@@ -196,7 +196,7 @@ class Axis:
 
 
 def tick_label(tick):
-    return ("%g" % tick) if tick >= 0.01 else ("%.0e" % tick)
+    return ("%g" % tick) if tick == 0 or tick >= 0.01 else ("%.0e" % tick)
 
 
 def render(groups, title, linear):
