@@ -6,27 +6,41 @@
 #include "ZEQKelString.h"
 
 #include <cstddef>
+#include <iosfwd>
 
 // ---- 3D vector ------------------------------------------------------------
 
-// A point or direction in space: three doubles with the arithmetic of
-// vectors. A plain value; only dump() allocates (through its string). The
-// orders of evaluation are fixed (see the source), so results are the same to
-// the last bit wherever the library runs.
+/// A point or direction in space: three doubles with the arithmetic of
+/// vectors.
+///
+/// A plain value; only dump() allocates (through its string). The orders of
+/// evaluation are fixed (see the source), and every operation that rounds is
+/// compiled into the library, which is built without contraction into fused
+/// multiply-adds. So results are the same to the last bit wherever the library
+/// runs and whatever the caller's own compiler flags: a caller that fuses,
+/// reassociates or computes in x87 extended precision gets the same bits as
+/// any other. What stays inline only moves or negates components, which no
+/// flag can change.
 class ZEQKEL_EXPORT ZEQKel3DVector : public ZEQKelRoot
 {
     ZEQKEL_CLASS_PATTERN(ZEQKel3DVector)
 public:
+    /// The zero vector (0, 0, 0).
     ZEQKel3DVector() : mX(0.0), mY(0.0), mZ(0.0) {}
+    /// A copy of other's components.
     ZEQKel3DVector(const ZEQKel3DVector& other)
         : ZEQKelRoot(), mX(other.mX), mY(other.mY), mZ(other.mZ)
     {
     }
+    /// The vector (x, y, z).
     ZEQKel3DVector(double x, double y, double z) : mX(x), mY(y), mZ(z) {}
+    /// The vector (v[0], v[1], v[2]).
     ZEQKel3DVector(const double* const v) : mX(v[0]), mY(v[1]), mZ(v[2]) {}
+    /// The vector (v[0], v[1], v[2]), each float widened exactly.
     ZEQKel3DVector(const float* const v) : mX(v[0]), mY(v[1]), mZ(v[2]) {}
     ~ZEQKel3DVector() = default;
 
+    /// Copies the three components; returns this vector.
     ZEQKel3DVector& operator=(const ZEQKel3DVector& other)
     {
         mX = other.mX;
@@ -34,6 +48,7 @@ public:
         mZ = other.mZ;
         return *this;
     }
+    /// Components from v[0], v[1], v[2]; returns this vector.
     ZEQKel3DVector& operator=(const double* const v)
     {
         mX = v[0];
@@ -41,6 +56,7 @@ public:
         mZ = v[2];
         return *this;
     }
+    /// Components from v[0], v[1], v[2], widened; returns this vector.
     ZEQKel3DVector& operator=(const float* const v)
     {
         mX = v[0];
@@ -49,60 +65,56 @@ public:
         return *this;
     }
 
+    /// Component x.
     double X() const { return mX; }
+    /// Component y.
     double Y() const { return mY; }
+    /// Component z.
     double Z() const { return mZ; }
+    /// Component x, writable.
     double& X() { return mX; }
+    /// Component y, writable.
     double& Y() { return mY; }
+    /// Component z, writable.
     double& Z() { return mZ; }
 
-    // Component i: 0 is x, 1 is y, every other index is z (never outside).
+    /// Component i: 0 is x, 1 is y, every other index is z (never outside).
     double operator[](unsigned int i) const { return i == 0 ? mX : i == 1 ? mY : mZ; }
+    /// Component i, writable, chosen as by the const form.
     double& operator[](unsigned int i) { return i == 0 ? mX : i == 1 ? mY : mZ; }
 
+    /// Writes x, y, z to out[0], out[1], out[2].
     void get(double* const out) const;
-    void get(float* const out) const; // each component rounded to the nearest float
+    /// Writes x, y, z, each rounded to the nearest float, to out[0..2].
+    void get(float* const out) const;
+    /// Exchanges the components of the two vectors.
     void swap(ZEQKel3DVector& other);
 
-    // One operation per component: inline, since no order of evaluation and
-    // no contraction into a fused multiply-add can change their results.
-    const ZEQKel3DVector& operator*=(double d)
-    {
-        mX *= d;
-        mY *= d;
-        mZ *= d;
-        return *this;
-    }
-    const ZEQKel3DVector& operator/=(double d) { return *this *= 1.0 / d; }
-    const ZEQKel3DVector& operator+=(const ZEQKel3DVector& v)
-    {
-        mX += v.mX;
-        mY += v.mY;
-        mZ += v.mZ;
-        return *this;
-    }
-    const ZEQKel3DVector& operator-=(const ZEQKel3DVector& v)
-    {
-        mX -= v.mX;
-        mY -= v.mY;
-        mZ -= v.mZ;
-        return *this;
-    }
-    // A new vector; this one is unchanged.
+    /// Multiplies each component by d; returns this vector.
+    const ZEQKel3DVector& operator*=(double d);
+    /// Multiplies each component by the reciprocal 1.0 / d, computed once;
+    /// returns this vector.
+    const ZEQKel3DVector& operator/=(double d);
+    /// Adds v componentwise; returns this vector.
+    const ZEQKel3DVector& operator+=(const ZEQKel3DVector& v);
+    /// Subtracts v componentwise (this minus v); returns this vector.
+    const ZEQKel3DVector& operator-=(const ZEQKel3DVector& v);
+    /// A new vector (-x, -y, -z); this one is unchanged. Exact, so inline.
     ZEQKel3DVector operator-() const { return ZEQKel3DVector(-mX, -mY, -mZ); }
 
-    // Sums of products stay in the library, built without contraction, so
-    // that they give the same bits whatever a caller's compiler does.
-
+    /// x*x + y*y + z*z, with z*z + y*y formed first.
     double SquareNorm() const;
+    /// The square root of SquareNorm().
     double Norm() const;
-    // Scales to length 1 by the reciprocal of the norm; the zero vector stays.
+    /// Scales to length 1 by the reciprocal of the norm; the zero vector
+    /// stays. Returns this vector.
     const ZEQKel3DVector& Normalize();
-    // Angle in radians, 0 to pi; 0 when either vector is the zero vector.
+    /// Angle in radians, 0 to pi; 0 when either vector is the zero vector.
     double GetAngleTo(const ZEQKel3DVector& other) const;
+    /// The norm of other - this.
     double GetDistanceTo(const ZEQKel3DVector& other) const;
 
-    // One line, "%12.4e, %12.4e, %12.4e" of x, y, z.
+    /// One line, "%12.4e, %12.4e, %12.4e" of x, y, z.
     ZEQKelString dump() const;
 
 private:
@@ -111,11 +123,29 @@ private:
     double mZ;
 };
 
-// Dot product.
+/// Dot product, a.z*b.z + a.y*b.y formed first.
 ZEQKEL_EXPORT double operator*(const ZEQKel3DVector& a, const ZEQKel3DVector& b);
-// Cross product a x b.
+/// Cross product a x b.
 ZEQKEL_EXPORT ZEQKel3DVector operator^(const ZEQKel3DVector& a, const ZEQKel3DVector& b);
+/// Cross product a x b, the same as a ^ b.
 ZEQKEL_EXPORT ZEQKel3DVector crossproduct(const ZEQKel3DVector& a, const ZEQKel3DVector& b);
+
+/// The sum a + b; the same bits as a copy of a with b added by +=.
+ZEQKEL_EXPORT ZEQKel3DVector operator+(const ZEQKel3DVector& a, const ZEQKel3DVector& b);
+/// The difference a - b; the same bits as a copy of a with b taken away by -=.
+ZEQKEL_EXPORT ZEQKel3DVector operator-(const ZEQKel3DVector& a, const ZEQKel3DVector& b);
+/// v scaled by d: each component times d, as by *=.
+ZEQKEL_EXPORT ZEQKel3DVector operator*(const ZEQKel3DVector& v, double d);
+/// v scaled by d, the same bits as v * d (each component times d).
+ZEQKEL_EXPORT ZEQKel3DVector operator*(double d, const ZEQKel3DVector& v);
+/// v divided by d as by /=: each component times the reciprocal 1.0 / d.
+ZEQKEL_EXPORT ZEQKel3DVector operator/(const ZEQKel3DVector& v, double d);
+
+/// Prints "(x, y, z)": each component in the shortest form that reads back
+/// to the same double (as std::to_chars gives it, "1e+300", "0.1", "-0",
+/// "inf", "nan"), so the text round-trips through strtod. The stream's own
+/// precision and format flags are not used.
+ZEQKEL_EXPORT std::ostream& operator<<(std::ostream& out, const ZEQKel3DVector& v);
 
 // ---- end of 3D vector -----------------------------------------------------
 

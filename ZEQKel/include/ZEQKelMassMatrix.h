@@ -2,40 +2,118 @@
 #ifndef ZEQKEL_MASSMATRIX_H
 #define ZEQKEL_MASSMATRIX_H
 
+#include "ZEQKel3DMatrix.h"
 #include "ZEQKelNodeAllocator.h"
 #include "ZEQKelRoot.h"
 
-// Mass properties of a fixed number of nodes: three mass values and the six
-// distinct elements of a symmetric 3 x 3 inertia tensor per node, plus the
-// caller's own number for each node when one was given. Accessors test their
-// positions: setters ignore positions outside the matrix, getters answer 0.
-//
-// When the arrays for the requested count cannot be represented or obtained,
-// the matrix has 0 nodes: every setter is then ignored and every getter
-// answers 0, so nothing is ever written past a short array.
+/// Mass properties of a fixed number of nodes: three mass values and the six
+/// distinct elements of a symmetric 3 x 3 inertia tensor per node, plus the
+/// caller's own number for each node when one was given.
+///
+/// Accessors test their positions: setters and accumulators ignore positions
+/// outside the matrix, getters answer 0. The accessors that only move values
+/// are inline; the accumulators, which round, are compiled into the library,
+/// so that a caller's compiler cannot fuse the caller's product with the sum
+/// (the results do not depend on the caller's flags).
+///
+/// When the arrays for the requested count cannot be represented or obtained,
+/// the matrix has 0 nodes: every setter is then ignored and every getter
+/// answers 0, so nothing is ever written past a short array.
 class ZEQKEL_EXPORT ZEQKelMassMatrix : public ZEQKelNonCopyable
 {
     ZEQKEL_CLASS_PATTERN(ZEQKelMassMatrix)
 public:
-    // A matrix for `count` nodes with every value 0.0; when `userNumbers` is
-    // not null, its first `count` ints are copied as the nodes' user numbers.
+    /// A matrix for `count` nodes with every value 0.0; when `userNumbers` is
+    /// not null, its first `count` ints are copied as the nodes' user numbers.
     ZEQKelMassMatrix(unsigned int count, const int* userNumbers);
+    /// Gives the inertia, mass and user-number arrays back.
     ~ZEQKelMassMatrix();
 
-    // The number of nodes (0 when the arrays could not be obtained).
+    /// The number of nodes (0 when the arrays could not be obtained).
     unsigned int GetNumNodes() const { return mNumNodes; }
 
-    void SetMassValue(unsigned int node, unsigned int index, double value);
-    double GetMassValue(unsigned int node, unsigned int index) const;
+    /// Stores mass value `index` (0 to 2) of `node`; ignored outside.
+    void SetMassValue(unsigned int node, unsigned int index, double value)
+    {
+        if (node < mNumNodes && index < cMassPerNode)
+            mMass[cMassPerNode * node + index] = value;
+    }
+    /// Mass value `index` (0 to 2) of `node`; 0.0 outside.
+    double GetMassValue(unsigned int node, unsigned int index) const
+    {
+        if (node < mNumNodes && index < cMassPerNode)
+            return mMass[cMassPerNode * node + index];
+        return 0.0;
+    }
+    /// Adds `value` to mass value `index` of `node`; ignored outside.
+    void AddMassValue(unsigned int node, unsigned int index, double value);
 
-    // Element (row, column) and element (column, row) are one stored value.
-    void SetInertiaValue(unsigned int node, unsigned int row, unsigned int column, double value);
-    double GetInertiaValue(unsigned int node, unsigned int row, unsigned int column) const;
+    /// Stores inertia element (row, column) of `node`, which is also element
+    /// (column, row): the two are one stored value. Ignored outside.
+    void SetInertiaValue(unsigned int node, unsigned int row, unsigned int column, double value)
+    {
+        if (node < mNumNodes && row < 3 && column < 3)
+            mInertia[InertiaPosition(node, row, column)] = value;
+    }
+    /// Inertia element (row, column) of `node`; 0.0 outside.
+    double GetInertiaValue(unsigned int node, unsigned int row, unsigned int column) const
+    {
+        if (node < mNumNodes && row < 3 && column < 3)
+            return mInertia[InertiaPosition(node, row, column)];
+        return 0.0;
+    }
+    /// Adds `value` to inertia element (row, column) of `node`, which is also
+    /// element (column, row); ignored outside.
+    void AddInertiaValue(unsigned int node, unsigned int row, unsigned int column, double value);
 
-    // The node's user number; 0 without user numbers or outside the matrix.
-    int GetUserNumber(unsigned int node) const;
+    /// The whole inertia tensor of `node`, symmetric; the zero matrix outside.
+    ZEQKel3DMatrix GetInertia(unsigned int node) const
+    {
+        if (node >= mNumNodes)
+            return ZEQKel3DMatrix::Zero();
+        const double* t = mInertia + cInertiaPerNode * node;
+        return ZEQKel3DMatrix(ZEQKel3DVector(t[0], t[1], t[2]), ZEQKel3DVector(t[1], t[3], t[4]),
+                              ZEQKel3DVector(t[2], t[4], t[5]));
+    }
+    /// Stores the upper triangle of `tensor` (the elements with row <=
+    /// column) as the inertia tensor of `node`; its lower triangle is not
+    /// read. Ignored outside.
+    void SetInertia(unsigned int node, const ZEQKel3DMatrix& tensor)
+    {
+        if (node >= mNumNodes)
+            return;
+        double* t = mInertia + cInertiaPerNode * node;
+        t[0] = tensor[0].X();
+        t[1] = tensor[0].Y();
+        t[2] = tensor[0].Z();
+        t[3] = tensor[1].Y();
+        t[4] = tensor[1].Z();
+        t[5] = tensor[2].Z();
+    }
+    /// Adds the upper triangle of `tensor` to the inertia tensor of `node`,
+    /// element by element; the lower triangle is not read. Ignored outside.
+    void AddInertia(unsigned int node, const ZEQKel3DMatrix& tensor);
+
+    /// The node's user number; 0 without user numbers or outside the matrix.
+    int GetUserNumber(unsigned int node) const
+    {
+        if (mUserNumbers != nullptr && node < mNumNodes)
+            return mUserNumbers[node];
+        return 0;
+    }
 
 private:
+    static constexpr unsigned int cMassPerNode = 3;
+    static constexpr unsigned int cInertiaPerNode = 6;
+
+    // Position of element (row, column), both below 3, among a node's six
+    // values (the upper triangle row by row); (column, row) shares it.
+    static constexpr unsigned int cInertiaSlot[9] = {0, 1, 2, 1, 3, 4, 2, 4, 5};
+    static unsigned int InertiaPosition(unsigned int node, unsigned int row, unsigned int column)
+    {
+        return cInertiaPerNode * node + cInertiaSlot[3 * row + column];
+    }
+
     bool TakeArrays(unsigned int count, const int* userNumbers);
     void GiveArraysBack();
 

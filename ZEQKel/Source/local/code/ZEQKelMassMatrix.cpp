@@ -4,7 +4,9 @@
 // node, 6 doubles of inertia per node (the upper triangle of the symmetric
 // tensor, row by row) and, optionally, one int per node for the caller's
 // numbering. A fixed table maps (row, column) to the upper-triangle position,
-// so (1, 0) and (0, 1) are the same stored value.
+// so (1, 0) and (0, 1) are the same stored value. The accessors that only
+// move values are inline in the header; the sums are here, built without
+// floating-point contraction like the rest of the engineering values.
 //
 // The byte counts are computed from a caller's count and passed to the pair
 // as unsigned int; a count whose arrays do not fit, or that the heap cannot
@@ -24,12 +26,6 @@ ZEQKEL_REGISTER_CLASS(ZEQKelMassMatrix, ZEQKelNonCopyable)
 
 namespace
 {
-
-constexpr unsigned int cMassPerNode = 3;
-constexpr unsigned int cInertiaPerNode = 6;
-
-// Position of inertia element (row, column) among a node's six values.
-constexpr unsigned int cInertiaSlot[9] = {0, 1, 2, 1, 3, 4, 2, 4, 5};
 
 // An array of `count` elements of `elementSize` bytes from the pair; null when
 // its size does not fit the pair's unsigned int or the heap has none.
@@ -69,6 +65,8 @@ bool ZEQKelMassMatrix::TakeArrays(unsigned int count, const int* userNumbers)
 {
     if (count == 0)
         return true; // nothing to hold; every access is out of range
+    // The pair's blocks come zero-filled: every value starts at 0.0 without
+    // another pass over the arrays.
     mMass = static_cast<double*>(TakeArray(count, cMassPerNode * sizeof(double)));
     mInertia = static_cast<double*>(TakeArray(count, cInertiaPerNode * sizeof(double)));
     if (mMass == nullptr || mInertia == nullptr)
@@ -80,10 +78,6 @@ bool ZEQKelMassMatrix::TakeArrays(unsigned int count, const int* userNumbers)
             return false;
         std::memcpy(mUserNumbers, userNumbers, count * sizeof(int));
     }
-    for (unsigned int i = 0; i < count * cMassPerNode; ++i)
-        mMass[i] = 0.0;
-    for (unsigned int i = 0; i < count * cInertiaPerNode; ++i)
-        mInertia[i] = 0.0;
     return true;
 }
 
@@ -94,37 +88,29 @@ void ZEQKelMassMatrix::GiveArraysBack()
     GiveArrayBack(mUserNumbers);
 }
 
-void ZEQKelMassMatrix::SetMassValue(unsigned int node, unsigned int index, double value)
+void ZEQKelMassMatrix::AddMassValue(unsigned int node, unsigned int index, double value)
 {
     if (node < mNumNodes && index < cMassPerNode)
-        mMass[cMassPerNode * node + index] = value;
+        mMass[cMassPerNode * node + index] += value;
 }
 
-double ZEQKelMassMatrix::GetMassValue(unsigned int node, unsigned int index) const
-{
-    if (node < mNumNodes && index < cMassPerNode)
-        return mMass[cMassPerNode * node + index];
-    return 0.0;
-}
-
-void ZEQKelMassMatrix::SetInertiaValue(unsigned int node, unsigned int row, unsigned int column,
+void ZEQKelMassMatrix::AddInertiaValue(unsigned int node, unsigned int row, unsigned int column,
                                        double value)
 {
     if (node < mNumNodes && row < 3 && column < 3)
-        mInertia[cInertiaPerNode * node + cInertiaSlot[3 * row + column]] = value;
+        mInertia[InertiaPosition(node, row, column)] += value;
 }
 
-double ZEQKelMassMatrix::GetInertiaValue(unsigned int node, unsigned int row,
-                                         unsigned int column) const
+void ZEQKelMassMatrix::AddInertia(unsigned int node, const ZEQKel3DMatrix& tensor)
 {
-    if (node < mNumNodes && row < 3 && column < 3)
-        return mInertia[cInertiaPerNode * node + cInertiaSlot[3 * row + column]];
-    return 0.0;
+    if (node >= mNumNodes)
+        return;
+    double* t = mInertia + cInertiaPerNode * node;
+    t[0] += tensor[0].X();
+    t[1] += tensor[0].Y();
+    t[2] += tensor[0].Z();
+    t[3] += tensor[1].Y();
+    t[4] += tensor[1].Z();
+    t[5] += tensor[2].Z();
 }
 
-int ZEQKelMassMatrix::GetUserNumber(unsigned int node) const
-{
-    if (mUserNumbers != nullptr && node < mNumNodes)
-        return mUserNumbers[node];
-    return 0;
-}
