@@ -11,10 +11,11 @@
 /// caller's own number for each node when one was given.
 ///
 /// Accessors test their positions: setters and accumulators ignore positions
-/// outside the matrix, getters answer 0. The accessors that only move values
-/// are inline; the accumulators, which round, are compiled into the library,
-/// so that a caller's compiler cannot fuse the caller's product with the sum
-/// (the results do not depend on the caller's flags).
+/// outside the matrix, getters answer 0. All of them are inline. Each sum of
+/// an accumulator is one IEEE double addition whatever the caller's compiler
+/// flags: the caller's compiler can neither fuse it with the product that
+/// made the addend, nor regroup it with other sums, nor keep it in extended
+/// precision (see Accumulate).
 ///
 /// When the arrays for the requested count cannot be represented or obtained,
 /// the matrix has 0 nodes: every setter is then ignored and every getter
@@ -35,36 +36,44 @@ public:
     /// Stores mass value `index` (0 to 2) of `node`; ignored outside.
     void SetMassValue(unsigned int node, unsigned int index, double value)
     {
-        if (node < mNumNodes && index < cMassPerNode)
+        if (HoldsMass(node, index))
             mMass[cMassPerNode * node + index] = value;
     }
     /// Mass value `index` (0 to 2) of `node`; 0.0 outside.
     double GetMassValue(unsigned int node, unsigned int index) const
     {
-        if (node < mNumNodes && index < cMassPerNode)
+        if (HoldsMass(node, index))
             return mMass[cMassPerNode * node + index];
         return 0.0;
     }
     /// Adds `value` to mass value `index` of `node`; ignored outside.
-    void AddMassValue(unsigned int node, unsigned int index, double value);
+    void AddMassValue(unsigned int node, unsigned int index, double value)
+    {
+        if (HoldsMass(node, index))
+            Accumulate(mMass[cMassPerNode * node + index], value);
+    }
 
     /// Stores inertia element (row, column) of `node`, which is also element
     /// (column, row): the two are one stored value. Ignored outside.
     void SetInertiaValue(unsigned int node, unsigned int row, unsigned int column, double value)
     {
-        if (node < mNumNodes && row < 3 && column < 3)
+        if (HoldsInertia(node, row, column))
             mInertia[InertiaPosition(node, row, column)] = value;
     }
     /// Inertia element (row, column) of `node`; 0.0 outside.
     double GetInertiaValue(unsigned int node, unsigned int row, unsigned int column) const
     {
-        if (node < mNumNodes && row < 3 && column < 3)
+        if (HoldsInertia(node, row, column))
             return mInertia[InertiaPosition(node, row, column)];
         return 0.0;
     }
     /// Adds `value` to inertia element (row, column) of `node`, which is also
     /// element (column, row); ignored outside.
-    void AddInertiaValue(unsigned int node, unsigned int row, unsigned int column, double value);
+    void AddInertiaValue(unsigned int node, unsigned int row, unsigned int column, double value)
+    {
+        if (HoldsInertia(node, row, column))
+            Accumulate(mInertia[InertiaPosition(node, row, column)], value);
+    }
 
     /// The whole inertia tensor of `node`, symmetric; the zero matrix outside.
     ZEQKel3DMatrix GetInertia(unsigned int node) const
@@ -92,7 +101,18 @@ public:
     }
     /// Adds the upper triangle of `tensor` to the inertia tensor of `node`,
     /// element by element; the lower triangle is not read. Ignored outside.
-    void AddInertia(unsigned int node, const ZEQKel3DMatrix& tensor);
+    void AddInertia(unsigned int node, const ZEQKel3DMatrix& tensor)
+    {
+        if (node >= mNumNodes)
+            return;
+        double* t = mInertia + cInertiaPerNode * node;
+        Accumulate(t[0], tensor[0].X());
+        Accumulate(t[1], tensor[0].Y());
+        Accumulate(t[2], tensor[0].Z());
+        Accumulate(t[3], tensor[1].Y());
+        Accumulate(t[4], tensor[1].Z());
+        Accumulate(t[5], tensor[2].Z());
+    }
 
     /// The node's user number; 0 without user numbers or outside the matrix.
     int GetUserNumber(unsigned int node) const
@@ -104,7 +124,43 @@ public:
 
 private:
     static constexpr unsigned int cMassPerNode = 3;
+
+    // a + b in the library, for the callers that cannot add inline.
+    static double Sum(double a, double b);
+
+    // sum := sum + value, one IEEE double addition. Inline only where it can
+    // be proved to stay that: with GCC or Clang on x86 doing double arithmetic
+    // in SSE registers (FLT_EVAL_METHOD 0, so no extended precision). There
+    // the empty asm statements hand both operands and the result to the
+    // compiler as unknown register values, so it cannot see the product that
+    // made an addend (no fused multiply-add), cannot regroup this sum with
+    // another (no reassociation, even under -ffast-math) and cannot fold a
+    // known constant into it; all that is left is one addsd. Any other caller
+    // calls the library's Sum, built with the library's flags.
+    static void Accumulate(double& sum, double value)
+    {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) &&                            \
+    defined(__SSE2_MATH__) && defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ == 0
+        double total = sum;
+        __asm__("" : "+x"(total), "+x"(value));
+        total += value;
+        __asm__("" : "+x"(total));
+        sum = total;
+#else
+        sum = Sum(sum, value);
+#endif
+    }
     static constexpr unsigned int cInertiaPerNode = 6;
+
+    // The range tests: unsigned comparisons, so no position is negative.
+    bool HoldsMass(unsigned int node, unsigned int index) const
+    {
+        return node < mNumNodes && index < cMassPerNode;
+    }
+    bool HoldsInertia(unsigned int node, unsigned int row, unsigned int column) const
+    {
+        return node < mNumNodes && row < 3 && column < 3;
+    }
 
     // Position of element (row, column), both below 3, among a node's six
     // values (the upper triangle row by row); (column, row) shares it.

@@ -4,9 +4,9 @@
 // node, 6 doubles of inertia per node (the upper triangle of the symmetric
 // tensor, row by row) and, optionally, one int per node for the caller's
 // numbering. A fixed table maps (row, column) to the upper-triangle position,
-// so (1, 0) and (0, 1) are the same stored value. The accessors that only
-// move values are inline in the header; the sums are here, built without
-// floating-point contraction like the rest of the engineering values.
+// so (1, 0) and (0, 1) are the same stored value. The accessors are inline in
+// the header; the sum here serves the callers whose compilers cannot be
+// trusted with an inline sum (see Accumulate in the header).
 //
 // The byte counts are computed from a caller's count and passed to the pair
 // as unsigned int; a count whose arrays do not fit, or that the heap cannot
@@ -88,29 +88,7 @@ void ZEQKelMassMatrix::GiveArraysBack()
     GiveArrayBack(mUserNumbers);
 }
 
-void ZEQKelMassMatrix::AddMassValue(unsigned int node, unsigned int index, double value)
+double ZEQKelMassMatrix::Sum(double a, double b)
 {
-    if (node < mNumNodes && index < cMassPerNode)
-        mMass[cMassPerNode * node + index] += value;
+    return a + b;
 }
-
-void ZEQKelMassMatrix::AddInertiaValue(unsigned int node, unsigned int row, unsigned int column,
-                                       double value)
-{
-    if (node < mNumNodes && row < 3 && column < 3)
-        mInertia[InertiaPosition(node, row, column)] += value;
-}
-
-void ZEQKelMassMatrix::AddInertia(unsigned int node, const ZEQKel3DMatrix& tensor)
-{
-    if (node >= mNumNodes)
-        return;
-    double* t = mInertia + cInertiaPerNode * node;
-    t[0] += tensor[0].X();
-    t[1] += tensor[0].Y();
-    t[2] += tensor[0].Z();
-    t[3] += tensor[1].Y();
-    t[4] += tensor[1].Z();
-    t[5] += tensor[2].Z();
-}
-
