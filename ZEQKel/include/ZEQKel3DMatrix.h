@@ -7,6 +7,12 @@
 
 #include <iosfwd>
 
+// The matrix's layout (a root object, then three row vectors) is fixed, with a
+// public non-virtual destructor: a value that is not meant to be deleted
+// through a base pointer, so that warning does not apply.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
 /// A 3 x 3 matrix of doubles held as three row vectors.
 ///
 /// Element (i, j) is component j of row i, and the matrix acts on column
@@ -112,6 +118,8 @@ public:
 private:
     ZEQKel3DVector mRow[3];
 };
+
+#pragma GCC diagnostic pop
 
 /// 1 with x such that a * x = b; 0, with x untouched, when a is singular.
 ZEQKEL_EXPORT int solve(const ZEQKel3DMatrix& a, const ZEQKel3DVector& b, ZEQKel3DVector& x);

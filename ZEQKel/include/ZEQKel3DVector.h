@@ -10,6 +10,12 @@
 
 // ---- 3D vector ------------------------------------------------------------
 
+// The vector's layout (a root object with its virtual slots, then three
+// doubles) is fixed, with a public non-virtual destructor: a value that is not
+// meant to be deleted through a base pointer, so that warning does not apply.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
 /// A point or direction in space: three doubles with the arithmetic of
 /// vectors.
 ///
@@ -122,6 +128,8 @@ private:
     double mY;
     double mZ;
 };
+
+#pragma GCC diagnostic pop
 
 /// Dot product, a.z*b.z + a.y*b.y formed first.
 ZEQKEL_EXPORT double operator*(const ZEQKel3DVector& a, const ZEQKel3DVector& b);

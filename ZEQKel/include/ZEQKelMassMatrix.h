@@ -6,6 +6,11 @@
 #include "ZEQKelNodeAllocator.h"
 #include "ZEQKelRoot.h"
 
+// The layout is fixed, with a public non-virtual destructor; the store is not
+// meant to be deleted through a base pointer, so that warning does not apply.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
 /// Mass properties of a fixed number of nodes: three mass values and the six
 /// distinct elements of a symmetric 3 x 3 inertia tensor per node, plus the
 /// caller's own number for each node when one was given.
@@ -178,5 +183,7 @@ private:
     double* mInertia;  // 6 values per node: (0,0) (0,1) (0,2) (1,1) (1,2) (2,2)
     int* mUserNumbers; // null without user numbers
 };
+
+#pragma GCC diagnostic pop
 
 #endif

@@ -4,11 +4,12 @@
 // the same digest from each: the results are the library's, not the caller's
 // compiler's.
 //
-// The program itself does no floating-point arithmetic: its inputs are made
-// from random bits, and every value it combines comes from the library. What
-// it does do is chain the operations the way a caller writes them (a scaling
-// followed by a sum, a product fed into an accumulation), which is where an
-// inline operation would let the caller's compiler fuse one into the other.
+// The program's own arithmetic is limited to products that round the same in
+// every build (see Random::Short); its inputs are made from random bits, and
+// every other value it combines comes from the library. It chains the
+// operations the way a caller writes them (a scaling followed by a sum, a
+// product fed into an accumulation), which is where an inline operation would
+// let the caller's compiler fuse one into the other.
 #include "ZEQKel3DMatrix.h"
 #include "ZEQKel3DVector.h"
 #include "ZEQKelMassMatrix.h"
@@ -49,6 +50,20 @@ public:
 
     // The draws in sequence: the order in which a call's arguments are
     // evaluated differs between compilers.
+    // A Real() with only 32 significant bits: the exact product of two fits
+    // x87's 64-bit fraction, so such a product of the caller's own rounds
+    // once to double in every build of this program.
+    double Short()
+    {
+        const double real = Real();
+        std::uint64_t bits;
+        std::memcpy(&bits, &real, sizeof bits);
+        bits &= ~std::uint64_t(0x1FFFFF);
+        double shortened;
+        std::memcpy(&shortened, &bits, sizeof shortened);
+        return shortened;
+    }
+
     ZEQKel3DVector Vector()
     {
         const double x = Real();
@@ -138,6 +153,12 @@ void VectorOperations(Random& random, Digest& digest)
     ZEQKel3DVector unit = a * s;
     digest.Add(unit.Normalize());
 
+    const double x = random.Short();
+    const double y = random.Short();
+    ZEQKel3DVector product(x * y, y * x, x * x);
+    product += a;
+    digest.Add(product);
+
     float f[3];
     (a * s).get(f);
     for (float component : f)
@@ -208,6 +229,12 @@ void MassOperations(Random& random, ZEQKelMassMatrix& masses, unsigned int round
     masses.AddMassValue(node, (round + 1) % 3, a.Norm());
     masses.AddInertiaValue(node, round % 3, round / 3 % 3, (a * s) * b);
     masses.AddInertia(node, ZEQKel3DMatrix::OuterProduct(a, b * s));
+    // The caller's own products into the inline accumulators and into a sum.
+    const double x = random.Short();
+    const double y = random.Short();
+    masses.AddMassValue(node, (round + 2) % 3, x * y);
+    masses.AddInertiaValue(node, round / 9 % 3, round % 3, y * x);
+    masses.AddInertiaValue(node, round % 3, round % 3, x * y);
     if (round % 97 == 0)
         masses.SetInertia(node, masses.GetInertia(node) * s);
 }
