@@ -17,6 +17,7 @@
 #include "ZEQKelFunctions.h"
 #include "ZEQKelInternal.h"
 #include "ZEQKelTrace.h"
+#include "ZEQKelValuesInternal.h"
 
 #include <cstring>
 

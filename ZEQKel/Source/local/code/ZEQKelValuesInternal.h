@@ -13,6 +13,14 @@
 #include <cmath>
 #include <iosfwd>
 
+// The values are specified to the last bit in IEEE double precision, and
+// callers on x86 with SSE arithmetic add the mass matrix's sums inline: the
+// library must round as they do, not in x87 extended precision.
+#if (defined(__x86_64__) || defined(__i386__)) &&                                                 \
+    !(defined(__SSE2_MATH__) && defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ == 0)
+#error "build the library with SSE2 double arithmetic on x86 (-msse2 -mfpmath=sse)"
+#endif
+
 namespace detail
 {
 
