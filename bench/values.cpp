@@ -100,19 +100,23 @@ void StdMatrixProduct(benchmark::State& state)
 // Points turned by one matrix, as a client moves a mesh's nodes.
 constexpr int cPoints = 256;
 
-std::vector<ZEQKel3DVector> LibraryPoints()
+// In std::array rather than std::vector: Clang warns about std::vector's
+// destruction of a class with virtual functions and a non-virtual destructor.
+using LibraryPoints = std::array<ZEQKel3DVector, cPoints>;
+
+LibraryPoints MakeLibraryPoints()
 {
-    std::vector<ZEQKel3DVector> points;
+    LibraryPoints points;
     for (int i = 0; i < cPoints; ++i)
-        points.emplace_back(0.5 * i, 1.0 - 0.25 * i, 3.0 + i);
+        points[i] = ZEQKel3DVector(0.5 * i, 1.0 - 0.25 * i, 3.0 + i);
     return points;
 }
 
 void LibraryMatrixTimesVector(benchmark::State& state)
 {
     const ZEQKel3DMatrix turn = ZEQKel3DMatrix(0.3, 0) * ZEQKel3DMatrix(0.2, 1);
-    const std::vector<ZEQKel3DVector> points = LibraryPoints();
-    std::vector<ZEQKel3DVector> turned(cPoints);
+    const LibraryPoints points = MakeLibraryPoints();
+    LibraryPoints turned;
     for (auto _ : state)
     {
         for (int i = 0; i < cPoints; ++i)

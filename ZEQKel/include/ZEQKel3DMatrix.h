@@ -45,6 +45,7 @@ public:
     /// stands in the row of the lower of the two rotated axes. Any other axis
     /// gives the zero matrix.
     ZEQKel3DMatrix(double angle, unsigned int axis);
+    /// Nothing to give back: a plain value.
     ~ZEQKel3DMatrix() = default;
 
     /// The zero matrix.

@@ -44,6 +44,7 @@ public:
     ZEQKel3DVector(const double* const v) : mX(v[0]), mY(v[1]), mZ(v[2]) {}
     /// The vector (v[0], v[1], v[2]), each float widened exactly.
     ZEQKel3DVector(const float* const v) : mX(v[0]), mY(v[1]), mZ(v[2]) {}
+    /// Nothing to give back: a plain value.
     ~ZEQKel3DVector() = default;
 
     /// Copies the three components; returns this vector.

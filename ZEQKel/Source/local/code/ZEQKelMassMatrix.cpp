@@ -46,6 +46,20 @@ template <typename T> void GiveArrayBack(T*& array)
     array = nullptr;
 }
 
+// The accessors were exported functions before they moved into the header,
+// and programs built then still call them. Naming them here makes the library
+// emit them, with the class's export.
+[[maybe_unused]] __attribute__((used)) void (ZEQKelMassMatrix::*const cSetters[])(
+    unsigned int, unsigned int, double) = {&ZEQKelMassMatrix::SetMassValue};
+[[maybe_unused]] __attribute__((used)) double (ZEQKelMassMatrix::*const cGetters[])(
+    unsigned int, unsigned int) const = {&ZEQKelMassMatrix::GetMassValue};
+[[maybe_unused]] __attribute__((used)) void (ZEQKelMassMatrix::*const cInertiaSetters[])(
+    unsigned int, unsigned int, unsigned int, double) = {&ZEQKelMassMatrix::SetInertiaValue};
+[[maybe_unused]] __attribute__((used)) double (ZEQKelMassMatrix::*const cInertiaGetters[])(
+    unsigned int, unsigned int, unsigned int) const = {&ZEQKelMassMatrix::GetInertiaValue};
+[[maybe_unused]] __attribute__((used)) int (ZEQKelMassMatrix::*const cUserNumberGetters[])(
+    unsigned int) const = {&ZEQKelMassMatrix::GetUserNumber};
+
 } // namespace
 
 ZEQKelMassMatrix::ZEQKelMassMatrix(unsigned int count, const int* userNumbers)
