@@ -111,12 +111,9 @@ public:
         if (node >= mNumNodes)
             return;
         double* t = mInertia + cInertiaPerNode * node;
-        Accumulate(t[0], tensor[0].X());
-        Accumulate(t[1], tensor[0].Y());
-        Accumulate(t[2], tensor[0].Z());
-        Accumulate(t[3], tensor[1].Y());
-        Accumulate(t[4], tensor[1].Z());
-        Accumulate(t[5], tensor[2].Z());
+        AccumulatePair(t, tensor[0].X(), tensor[0].Y());
+        AccumulatePair(t + 2, tensor[0].Z(), tensor[1].Y());
+        AccumulatePair(t + 4, tensor[1].Z(), tensor[2].Z());
     }
 
     /// The node's user number; 0 without user numbers or outside the matrix.
@@ -153,6 +150,26 @@ private:
         sum = total;
 #else
         sum = Sum(sum, value);
+#endif
+    }
+
+    // sum[0] += first and sum[1] += second, as by Accumulate, in one packed
+    // addition where Accumulate adds inline.
+    static void AccumulatePair(double* sum, double first, double second)
+    {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) &&                            \
+    defined(__SSE2_MATH__) && defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ == 0
+        typedef double Pair __attribute__((vector_size(2 * sizeof(double))));
+        Pair total = {sum[0], sum[1]};
+        Pair value = {first, second};
+        __asm__("" : "+x"(total), "+x"(value));
+        total += value;
+        __asm__("" : "+x"(total));
+        sum[0] = total[0];
+        sum[1] = total[1];
+#else
+        sum[0] = Sum(sum[0], first);
+        sum[1] = Sum(sum[1], second);
 #endif
     }
     static constexpr unsigned int cInertiaPerNode = 6;
