@@ -145,6 +145,47 @@ void StdMatrixTimesVector(benchmark::State& state)
     }
 }
 
+// Centroids of the points taken eight at a time: sums and a scaling, the
+// vector arithmetic of a client's geometry.
+void LibraryCentroids(benchmark::State& state)
+{
+    const LibraryPoints points = MakeLibraryPoints();
+    LibraryPoints centroids;
+    for (auto _ : state)
+    {
+        for (int e = 0; e + 8 <= cPoints; e += 8)
+        {
+            ZEQKel3DVector sum;
+            for (int k = 0; k < 8; ++k)
+                sum += points[e + k];
+            centroids[e / 8] = sum * 0.125;
+        }
+        benchmark::DoNotOptimize(centroids.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void StdCentroids(benchmark::State& state)
+{
+    std::vector<std::array<double, 3>> points, centroids(cPoints);
+    for (int i = 0; i < cPoints; ++i)
+        points.push_back({0.5 * i, 1.0 - 0.25 * i, 3.0 + i});
+    for (auto _ : state)
+    {
+        for (int e = 0; e + 8 <= cPoints; e += 8)
+        {
+            double sum[3] = {0.0, 0.0, 0.0};
+            for (int k = 0; k < 8; ++k)
+                for (int j = 0; j < 3; ++j)
+                    sum[j] = sum[j] + points[e + k][j];
+            for (int j = 0; j < 3; ++j)
+                centroids[e / 8][j] = sum[j] * 0.125;
+        }
+        benchmark::DoNotOptimize(centroids.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 // A sum of matrices weighted by scalars: the scaled copy is the cost.
 void LibraryMatrixScale(benchmark::State& state)
 {
@@ -438,6 +479,8 @@ BENCHMARK(LibraryMatrixProduct)->Name("MatrixProduct/ZEQKel");
 BENCHMARK(StdMatrixProduct)->Name("MatrixProduct/std");
 BENCHMARK(LibraryMatrixTimesVector)->Name("MatrixTimesVector/ZEQKel");
 BENCHMARK(StdMatrixTimesVector)->Name("MatrixTimesVector/std");
+BENCHMARK(LibraryCentroids)->Name("Centroids/ZEQKel");
+BENCHMARK(StdCentroids)->Name("Centroids/std");
 BENCHMARK(LibraryMatrixScale)->Name("MatrixScale/ZEQKel");
 BENCHMARK(StdMatrixScale)->Name("MatrixScale/std");
 BENCHMARK(LibrarySolve)->Name("Solve/ZEQKel");

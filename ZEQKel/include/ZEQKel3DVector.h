@@ -10,6 +10,78 @@
 
 // ---- 3D vector ------------------------------------------------------------
 
+// One IEEE double operation, rounded once, whatever the caller's compiler
+// flags: the sums, differences and products of the vector's componentwise
+// arithmetic and of the mass matrix's accumulators. Not for direct use.
+//
+// Inline only where that can be proved: with GCC or Clang on x86 doing double
+// arithmetic in SSE registers (FLT_EVAL_METHOD 0, no extended precision).
+// There the empty asm statements of Opaque hand the operands and the result
+// to the compiler as unknown register values, so it cannot see the product
+// that made an operand (no fused multiply-add), cannot regroup the operation
+// with another (no reassociation, even under -ffast-math) and cannot fold a
+// known constant into it: all that is left is the one SSE instruction. Any
+// other caller calls the library, which is built with SSE2 arithmetic and
+// without contraction.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2_MATH__) &&   \
+    defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ == 0
+#define ZEQKEL_EXACT_INLINE_ARITHMETIC 1
+#else
+#define ZEQKEL_EXACT_INLINE_ARITHMETIC 0
+#endif
+
+namespace detail
+{
+
+/// a + b as the library rounds it, out of line.
+ZEQKEL_EXPORT double LibrarySum(double a, double b);
+/// a - b as the library rounds it, out of line.
+ZEQKEL_EXPORT double LibraryDifference(double a, double b);
+/// a * b as the library rounds it, out of line.
+ZEQKEL_EXPORT double LibraryProduct(double a, double b);
+
+#if ZEQKEL_EXACT_INLINE_ARITHMETIC
+/// value, unknown to the optimiser from here on (kept in an SSE register).
+template <typename T> inline T Opaque(T value)
+{
+    __asm__("" : "+x"(value));
+    return value;
+}
+/// a + b, rounded once.
+inline double ExactSum(double a, double b)
+{
+    return Opaque(Opaque(a) + Opaque(b));
+}
+/// a - b, rounded once.
+inline double ExactDifference(double a, double b)
+{
+    return Opaque(Opaque(a) - Opaque(b));
+}
+/// a * b, rounded once.
+inline double ExactProduct(double a, double b)
+{
+    return Opaque(Opaque(a) * Opaque(b));
+}
+#else
+/// a + b, rounded once.
+inline double ExactSum(double a, double b)
+{
+    return LibrarySum(a, b);
+}
+/// a - b, rounded once.
+inline double ExactDifference(double a, double b)
+{
+    return LibraryDifference(a, b);
+}
+/// a * b, rounded once.
+inline double ExactProduct(double a, double b)
+{
+    return LibraryProduct(a, b);
+}
+#endif
+
+} // namespace detail
+
 // The vector's layout (a root object with its virtual slots, then three
 // doubles) is fixed, with a public non-virtual destructor: a value that is not
 // meant to be deleted through a base pointer, so that warning does not apply.
@@ -20,13 +92,13 @@
 /// vectors.
 ///
 /// A plain value; only dump() allocates (through its string). The orders of
-/// evaluation are fixed (see the source), and every operation that rounds is
-/// compiled into the library, which is built without contraction into fused
-/// multiply-adds. So results are the same to the last bit wherever the library
-/// runs and whatever the caller's own compiler flags: a caller that fuses,
-/// reassociates or computes in x87 extended precision gets the same bits as
-/// any other. What stays inline only moves or negates components, which no
-/// flag can change.
+/// evaluation are fixed (see the source). The componentwise sums, differences
+/// and scalings are inline with one guarded rounding per component
+/// (detail::ExactSum and its kin); everything else that rounds is compiled
+/// into the library, which is built without contraction into fused
+/// multiply-adds. So results are the same to the last bit whatever the
+/// caller's own compiler flags: a caller that fuses, reassociates or computes
+/// in x87 extended precision gets the same bits as any other.
 class ZEQKEL_EXPORT ZEQKel3DVector : public ZEQKelRoot
 {
     ZEQKEL_CLASS_PATTERN(ZEQKel3DVector)
@@ -98,14 +170,32 @@ public:
     void swap(ZEQKel3DVector& other);
 
     /// Multiplies each component by d; returns this vector.
-    const ZEQKel3DVector& operator*=(double d);
+    const ZEQKel3DVector& operator*=(double d)
+    {
+        mX = detail::ExactProduct(mX, d);
+        mY = detail::ExactProduct(mY, d);
+        mZ = detail::ExactProduct(mZ, d);
+        return *this;
+    }
     /// Multiplies each component by the reciprocal 1.0 / d, computed once;
     /// returns this vector.
     const ZEQKel3DVector& operator/=(double d);
     /// Adds v componentwise; returns this vector.
-    const ZEQKel3DVector& operator+=(const ZEQKel3DVector& v);
+    const ZEQKel3DVector& operator+=(const ZEQKel3DVector& v)
+    {
+        mX = detail::ExactSum(mX, v.mX);
+        mY = detail::ExactSum(mY, v.mY);
+        mZ = detail::ExactSum(mZ, v.mZ);
+        return *this;
+    }
     /// Subtracts v componentwise (this minus v); returns this vector.
-    const ZEQKel3DVector& operator-=(const ZEQKel3DVector& v);
+    const ZEQKel3DVector& operator-=(const ZEQKel3DVector& v)
+    {
+        mX = detail::ExactDifference(mX, v.mX);
+        mY = detail::ExactDifference(mY, v.mY);
+        mZ = detail::ExactDifference(mZ, v.mZ);
+        return *this;
+    }
     /// A new vector (-x, -y, -z); this one is unchanged. Exact, so inline.
     ZEQKel3DVector operator-() const { return ZEQKel3DVector(-mX, -mY, -mZ); }
 
@@ -140,13 +230,31 @@ ZEQKEL_EXPORT ZEQKel3DVector operator^(const ZEQKel3DVector& a, const ZEQKel3DVe
 ZEQKEL_EXPORT ZEQKel3DVector crossproduct(const ZEQKel3DVector& a, const ZEQKel3DVector& b);
 
 /// The sum a + b; the same bits as a copy of a with b added by +=.
-ZEQKEL_EXPORT ZEQKel3DVector operator+(const ZEQKel3DVector& a, const ZEQKel3DVector& b);
+inline ZEQKel3DVector operator+(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
+{
+    ZEQKel3DVector sum(a);
+    sum += b;
+    return sum;
+}
 /// The difference a - b; the same bits as a copy of a with b taken away by -=.
-ZEQKEL_EXPORT ZEQKel3DVector operator-(const ZEQKel3DVector& a, const ZEQKel3DVector& b);
+inline ZEQKel3DVector operator-(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
+{
+    ZEQKel3DVector difference(a);
+    difference -= b;
+    return difference;
+}
 /// v scaled by d: each component times d, as by *=.
-ZEQKEL_EXPORT ZEQKel3DVector operator*(const ZEQKel3DVector& v, double d);
+inline ZEQKel3DVector operator*(const ZEQKel3DVector& v, double d)
+{
+    ZEQKel3DVector scaled(v);
+    scaled *= d;
+    return scaled;
+}
 /// v scaled by d, the same bits as v * d (each component times d).
-ZEQKEL_EXPORT ZEQKel3DVector operator*(double d, const ZEQKel3DVector& v);
+inline ZEQKel3DVector operator*(double d, const ZEQKel3DVector& v)
+{
+    return v * d;
+}
 /// v divided by d as by /=: each component times the reciprocal 1.0 / d.
 ZEQKEL_EXPORT ZEQKel3DVector operator/(const ZEQKel3DVector& v, double d);
 

@@ -20,7 +20,7 @@
 /// an accumulator is one IEEE double addition whatever the caller's compiler
 /// flags: the caller's compiler can neither fuse it with the product that
 /// made the addend, nor regroup it with other sums, nor keep it in extended
-/// precision (see Accumulate).
+/// precision (see detail::ExactSum).
 ///
 /// When the arrays for the requested count cannot be represented or obtained,
 /// the matrix has 0 nodes: every setter is then ignored and every getter
@@ -127,49 +127,24 @@ public:
 private:
     static constexpr unsigned int cMassPerNode = 3;
 
-    // a + b in the library, for the callers that cannot add inline.
-    static double Sum(double a, double b);
-
-    // sum := sum + value, one IEEE double addition. Inline only where it can
-    // be proved to stay that: with GCC or Clang on x86 doing double arithmetic
-    // in SSE registers (FLT_EVAL_METHOD 0, so no extended precision). There
-    // the empty asm statements hand both operands and the result to the
-    // compiler as unknown register values, so it cannot see the product that
-    // made an addend (no fused multiply-add), cannot regroup this sum with
-    // another (no reassociation, even under -ffast-math) and cannot fold a
-    // known constant into it; all that is left is one addsd. Any other caller
-    // calls the library's Sum, built with the library's flags.
-    static void Accumulate(double& sum, double value)
-    {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) &&                            \
-    defined(__SSE2_MATH__) && defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ == 0
-        double total = sum;
-        __asm__("" : "+x"(total), "+x"(value));
-        total += value;
-        __asm__("" : "+x"(total));
-        sum = total;
-#else
-        sum = Sum(sum, value);
-#endif
-    }
+    // sum := sum + value, rounded once whatever the caller's flags (see
+    // detail::ExactSum).
+    static void Accumulate(double& sum, double value) { sum = detail::ExactSum(sum, value); }
 
     // sum[0] += first and sum[1] += second, as by Accumulate, in one packed
     // addition where Accumulate adds inline.
     static void AccumulatePair(double* sum, double first, double second)
     {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) &&                            \
-    defined(__SSE2_MATH__) && defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ == 0
+#if ZEQKEL_EXACT_INLINE_ARITHMETIC
         typedef double Pair __attribute__((vector_size(2 * sizeof(double))));
-        Pair total = {sum[0], sum[1]};
-        Pair value = {first, second};
-        __asm__("" : "+x"(total), "+x"(value));
-        total += value;
-        __asm__("" : "+x"(total));
-        sum[0] = total[0];
-        sum[1] = total[1];
+        const Pair total =
+            detail::Opaque(Pair{sum[0], sum[1]}) + detail::Opaque(Pair{first, second});
+        const Pair rounded = detail::Opaque(total);
+        sum[0] = rounded[0];
+        sum[1] = rounded[1];
 #else
-        sum[0] = Sum(sum[0], first);
-        sum[1] = Sum(sum[1], second);
+        Accumulate(sum[0], first);
+        Accumulate(sum[1], second);
 #endif
     }
     static constexpr unsigned int cInertiaPerNode = 6;

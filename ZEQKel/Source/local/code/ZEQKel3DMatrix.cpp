@@ -1,12 +1,13 @@
 // The 3 x 3 matrix.
 //
-// Three row vectors; every product goes through the vector's dot product
-// and every sum and scaling through the vector's arithmetic (inline from
+// Three row vectors; every product goes through the vector's dot product and
+// every sum and scaling through the vector's arithmetic (inline from
 // ZEQKelValuesInternal.h), so the matrix inherits their orders of evaluation
-// (z*z + y*y first, division as a product with the reciprocal). The determinant follows the rule of Sarrus
-// term by term from left to right, and the inverse is the adjugate multiplied
-// by the reciprocal of the determinant. These orders fix the results to the
-// last bit; the file is built without floating-point contraction to keep them.
+// (z*z + y*y first, division as a product with the reciprocal). The
+// determinant follows the rule of Sarrus term by term from left to right, and
+// the inverse is the adjugate multiplied by the reciprocal of the determinant.
+// These orders fix the results to the last bit; the file is built without
+// floating-point contraction to keep them.
 //
 // The work is done by the file's own functions below, which the members and
 // `solve` call: exported members may be interposed and so are not inlined

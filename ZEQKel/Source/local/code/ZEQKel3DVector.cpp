@@ -17,12 +17,13 @@ static const ZEQKelSourceFile cThisFile("ZEQKel/Source/local/code/ZEQKel3DVector
 // orders of evaluation: sums of squares and dot products add z*z + y*y first
 // and then x*x, and division by a scalar multiplies by the reciprocal,
 // computed once. The file is built without floating-point contraction, so no
-// fused multiply-add changes the last bit of these results. Every operation
-// that rounds lives here rather than in the header: inline, it would be
-// compiled with the caller's flags, and a caller's compiler could fuse a
-// product of one operation with the sum of the next. The library's own code
-// reaches the arithmetic through ZEQKelValuesInternal.h, which the compiler
-// can inline where an exported function could be interposed.
+// fused multiply-add changes the last bit of these results. The operations of
+// one rounding per component are inline in the header, guarded so that a
+// caller's compiler cannot fuse or regroup them (detail::ExactSum); every
+// other operation that rounds lives here, since inline it would be compiled
+// with the caller's flags. The library's own code reaches the arithmetic
+// through ZEQKelValuesInternal.h, which the compiler can inline where an
+// exported function could be interposed.
 
 #include "ZEQKelValuesInternal.h"
 
@@ -52,27 +53,9 @@ void ZEQKel3DVector::swap(ZEQKel3DVector& other)
     other = mine;
 }
 
-const ZEQKel3DVector& ZEQKel3DVector::operator*=(double d)
-{
-    *this = detail::Scaled(*this, d);
-    return *this;
-}
-
 const ZEQKel3DVector& ZEQKel3DVector::operator/=(double d)
 {
     *this = detail::Scaled(*this, 1.0 / d);
-    return *this;
-}
-
-const ZEQKel3DVector& ZEQKel3DVector::operator+=(const ZEQKel3DVector& v)
-{
-    *this = detail::Sum(*this, v);
-    return *this;
-}
-
-const ZEQKel3DVector& ZEQKel3DVector::operator-=(const ZEQKel3DVector& v)
-{
-    *this = detail::Difference(*this, v);
     return *this;
 }
 
@@ -141,26 +124,6 @@ ZEQKel3DVector crossproduct(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
     return a ^ b;
 }
 
-ZEQKel3DVector operator+(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
-{
-    return detail::Sum(a, b);
-}
-
-ZEQKel3DVector operator-(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
-{
-    return detail::Difference(a, b);
-}
-
-ZEQKel3DVector operator*(const ZEQKel3DVector& v, double d)
-{
-    return detail::Scaled(v, d);
-}
-
-ZEQKel3DVector operator*(double d, const ZEQKel3DVector& v)
-{
-    return detail::Scaled(v, d);
-}
-
 ZEQKel3DVector operator/(const ZEQKel3DVector& v, double d)
 {
     return detail::Scaled(v, 1.0 / d);
@@ -168,6 +131,21 @@ ZEQKel3DVector operator/(const ZEQKel3DVector& v, double d)
 
 namespace detail
 {
+
+double LibrarySum(double a, double b)
+{
+    return a + b;
+}
+
+double LibraryDifference(double a, double b)
+{
+    return a - b;
+}
+
+double LibraryProduct(double a, double b)
+{
+    return a * b;
+}
 
 // Writes value's shortest round-trip text; a double never needs more than 24
 // characters in that form.

@@ -4,9 +4,8 @@
 // node, 6 doubles of inertia per node (the upper triangle of the symmetric
 // tensor, row by row) and, optionally, one int per node for the caller's
 // numbering. A fixed table maps (row, column) to the upper-triangle position,
-// so (1, 0) and (0, 1) are the same stored value. The accessors are inline in
-// the header; the sum here serves the callers whose compilers cannot be
-// trusted with an inline sum (see Accumulate in the header).
+// so (1, 0) and (0, 1) are the same stored value. The accessors are all
+// inline in the header.
 //
 // The byte counts are computed from a caller's count and passed to the pair
 // as unsigned int; a count whose arrays do not fit, or that the heap cannot
@@ -101,9 +100,4 @@ void ZEQKelMassMatrix::GiveArraysBack()
     GiveArrayBack(mInertia);
     GiveArrayBack(mMass);
     GiveArrayBack(mUserNumbers);
-}
-
-double ZEQKelMassMatrix::Sum(double a, double b)
-{
-    return a + b;
 }
