@@ -259,9 +259,10 @@ inline ZEQKel3DVector operator*(double d, const ZEQKel3DVector& v)
 ZEQKEL_EXPORT ZEQKel3DVector operator/(const ZEQKel3DVector& v, double d);
 
 /// Prints "(x, y, z)": each component in the shortest form that reads back
-/// to the same double (as std::to_chars gives it, "1e+300", "0.1", "-0",
-/// "inf", "nan"), so the text round-trips through strtod. The stream's own
-/// precision and format flags are not used.
+/// to the same double (as std::to_chars gives it: "1e+300", "0.1", "-0",
+/// "inf", "-inf", "nan" or "-nan"), so the text reads back to the same bits
+/// through strtod, not-a-number payloads aside. The stream's own precision,
+/// width and format flags are not used.
 ZEQKEL_EXPORT std::ostream& operator<<(std::ostream& out, const ZEQKel3DVector& v);
 
 // ---- end of 3D vector -----------------------------------------------------
