@@ -128,11 +128,26 @@ private:
     static constexpr unsigned int cMassPerNode = 3;
 
     // sum := sum + value, rounded once whatever the caller's flags (see
-    // detail::ExactSum).
-    static void Accumulate(double& sum, double value) { sum = detail::ExactSum(sum, value); }
+    // detail::ExactSum). Inline, the stored value is hidden by a memory
+    // operand rather than a register, so that the sum may read it straight
+    // from memory: the compiler must take it as changed by the asm, so it
+    // cannot forward a product stored there before, nor regroup with a sum
+    // that stores there after.
+    static void Accumulate(double& sum, double value)
+    {
+#if ZEQKEL_EXACT_INLINE_ARITHMETIC
+        __asm__("" : "+m"(sum));
+        sum = sum + detail::Opaque(value);
+        __asm__("" : "+m"(sum));
+#else
+        sum = detail::ExactSum(sum, value);
+#endif
+    }
 
-    // sum[0] += first and sum[1] += second, as by Accumulate, in one packed
-    // addition where Accumulate adds inline.
+    // sum[0] += first and sum[1] += second, as by detail::ExactSum, in one
+    // packed addition where that adds inline. The operands are hidden in
+    // registers: hidden in memory, the tensor's elements would be read again
+    // for every node.
     static void AccumulatePair(double* sum, double first, double second)
     {
 #if ZEQKEL_EXACT_INLINE_ARITHMETIC
