@@ -97,7 +97,10 @@ void StdMatrixProduct(benchmark::State& state)
     }
 }
 
-// Points turned by one matrix, as a client moves a mesh's nodes.
+// Points turned by one matrix, as a client moves a mesh's nodes. 256 of them
+// keep both sides in the first-level cache: the library's vector takes 32
+// bytes (its layout starts with the virtual-table pointer), the plain one 24,
+// and at 1024 points only the library's spills out of it.
 constexpr int cPoints = 256;
 
 // In std::array rather than std::vector: Clang warns about std::vector's
