@@ -1,13 +1,17 @@
 // The engineering values beside their standard peers: the 3 x 3 matrix
-// product and the solution of a linear system against the same arithmetic on
-// std::array, and the variant's assignment and widening conversion against
-// std::variant, each pair in one process.
+// products and scaling against the same arithmetic on plain double[3][3], the
+// solution of a linear system against std::array, the mass matrix's
+// accumulation against a std::vector<double>, and the variant's assignment
+// and widening conversion against std::variant, each pair in one process.
+// Both sides evaluate in the same order, so they compute the same bits.
 #include "BenchSupport.h"
 #include "ZEQKel.h"
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <variant>
+#include <vector>
 
 namespace
 {
@@ -18,16 +22,6 @@ using Matrix = std::array<Row, 3>;
 double Dot(const Row& a, const Row& b)
 {
     return a[2] * b[2] + a[1] * b[1] + a[0] * b[0];
-}
-
-Matrix Multiply(const Matrix& a, const Matrix& b)
-{
-    const Matrix columns = {Row{b[0][0], b[1][0], b[2][0]}, Row{b[0][1], b[1][1], b[2][1]},
-                            Row{b[0][2], b[1][2], b[2][2]}};
-    Matrix product;
-    for (int i = 0; i < 3; ++i)
-        product[i] = Row{Dot(a[i], columns[0]), Dot(a[i], columns[1]), Dot(a[i], columns[2])};
-    return product;
 }
 
 // The adjugate times the reciprocal of the determinant, as the library does.
@@ -52,6 +46,35 @@ bool Solve(const Matrix& m, const Row& b, Row& x)
     return true;
 }
 
+// A plain 3 x 3 matrix of doubles, in a struct so that it can be returned.
+struct Plain
+{
+    double m[3][3];
+};
+
+// z first, then y, then x, as the library's dot product.
+double PlainDot(const double (&row)[3], double x, double y, double z)
+{
+    return row[2] * z + row[1] * y + row[0] * x;
+}
+
+Plain PlainProduct(const Plain& a, const Plain& b)
+{
+    Plain product;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            product.m[i][j] = PlainDot(a.m[i], b.m[0][j], b.m[1][j], b.m[2][j]);
+    return product;
+}
+
+Plain PlainRotation(double angle, int axis)
+{
+    const double c = std::cos(angle), s = std::sin(angle);
+    if (axis == 0)
+        return Plain{{{1, 0, 0}, {0, c, -s}, {0, s, c}}};
+    return Plain{{{c, 0, -s}, {0, 1, 0}, {s, 0, c}}};
+}
+
 void LibraryMatrixProduct(benchmark::State& state)
 {
     const ZEQKel3DMatrix step = ZEQKel3DMatrix(0.001, 0) * ZEQKel3DMatrix(0.002, 1);
@@ -65,15 +88,132 @@ void LibraryMatrixProduct(benchmark::State& state)
 
 void StdMatrixProduct(benchmark::State& state)
 {
-    const double c0 = std::cos(0.001), s0 = std::sin(0.001);
-    const double c1 = std::cos(0.002), s1 = std::sin(0.002);
-    const Matrix step = Multiply(Matrix{Row{1, 0, 0}, Row{0, c0, -s0}, Row{0, s0, c0}},
-                                 Matrix{Row{c1, 0, -s1}, Row{0, 1, 0}, Row{s1, 0, c1}});
-    Matrix m = {Row{1, 0, 0}, Row{0, 1, 0}, Row{0, 0, 1}};
+    const Plain step = PlainProduct(PlainRotation(0.001, 0), PlainRotation(0.002, 1));
+    Plain m = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     for (auto _ : state)
     {
-        m = Multiply(m, step);
+        m = PlainProduct(m, step);
         benchmark::DoNotOptimize(m);
+    }
+}
+
+// Points turned by one matrix, as a client moves a mesh's nodes. 256 of them
+// keep both sides in the first-level cache: the library's vector takes 32
+// bytes (its layout starts with the virtual-table pointer), the plain one 24,
+// and at 1024 points only the library's spills out of it.
+constexpr int cPoints = 256;
+
+// In std::array rather than std::vector: Clang warns about std::vector's
+// destruction of a class with virtual functions and a non-virtual destructor.
+using LibraryPoints = std::array<ZEQKel3DVector, cPoints>;
+
+LibraryPoints MakeLibraryPoints()
+{
+    LibraryPoints points;
+    for (int i = 0; i < cPoints; ++i)
+        points[i] = ZEQKel3DVector(0.5 * i, 1.0 - 0.25 * i, 3.0 + i);
+    return points;
+}
+
+void LibraryMatrixTimesVector(benchmark::State& state)
+{
+    const ZEQKel3DMatrix turn = ZEQKel3DMatrix(0.3, 0) * ZEQKel3DMatrix(0.2, 1);
+    const LibraryPoints points = MakeLibraryPoints();
+    LibraryPoints turned;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < cPoints; ++i)
+            turned[i] = turn * points[i];
+        benchmark::DoNotOptimize(turned.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void StdMatrixTimesVector(benchmark::State& state)
+{
+    const Plain turn = PlainProduct(PlainRotation(0.3, 0), PlainRotation(0.2, 1));
+    std::vector<std::array<double, 3>> points, turned(cPoints);
+    for (int i = 0; i < cPoints; ++i)
+        points.push_back({0.5 * i, 1.0 - 0.25 * i, 3.0 + i});
+    for (auto _ : state)
+    {
+        for (int i = 0; i < cPoints; ++i)
+        {
+            const std::array<double, 3>& p = points[i];
+            for (int j = 0; j < 3; ++j)
+                turned[i][j] = PlainDot(turn.m[j], p[0], p[1], p[2]);
+        }
+        benchmark::DoNotOptimize(turned.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// Centroids of the points taken eight at a time: sums and a scaling, the
+// vector arithmetic of a client's geometry.
+void LibraryCentroids(benchmark::State& state)
+{
+    const LibraryPoints points = MakeLibraryPoints();
+    LibraryPoints centroids;
+    for (auto _ : state)
+    {
+        for (int e = 0; e + 8 <= cPoints; e += 8)
+        {
+            ZEQKel3DVector sum;
+            for (int k = 0; k < 8; ++k)
+                sum += points[e + k];
+            centroids[e / 8] = sum * 0.125;
+        }
+        benchmark::DoNotOptimize(centroids.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void StdCentroids(benchmark::State& state)
+{
+    std::vector<std::array<double, 3>> points, centroids(cPoints);
+    for (int i = 0; i < cPoints; ++i)
+        points.push_back({0.5 * i, 1.0 - 0.25 * i, 3.0 + i});
+    for (auto _ : state)
+    {
+        for (int e = 0; e + 8 <= cPoints; e += 8)
+        {
+            double sum[3] = {0.0, 0.0, 0.0};
+            for (int k = 0; k < 8; ++k)
+                for (int j = 0; j < 3; ++j)
+                    sum[j] = sum[j] + points[e + k][j];
+            for (int j = 0; j < 3; ++j)
+                centroids[e / 8][j] = sum[j] * 0.125;
+        }
+        benchmark::DoNotOptimize(centroids.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// A sum of matrices weighted by scalars: the scaled copy is the cost.
+void LibraryMatrixScale(benchmark::State& state)
+{
+    const ZEQKel3DMatrix tensor = ZEQKel3DMatrix(0.3, 0) * ZEQKel3DMatrix(0.2, 1);
+    double weight = 0.5;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(weight);
+        ZEQKel3DMatrix scaled = tensor * weight;
+        benchmark::DoNotOptimize(scaled);
+    }
+}
+
+void StdMatrixScale(benchmark::State& state)
+{
+    const Plain tensor = PlainProduct(PlainRotation(0.3, 0), PlainRotation(0.2, 1));
+    double weight = 0.5;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(weight);
+        Plain scaled;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                scaled.m[i][j] = tensor.m[i][j] * weight;
+        benchmark::DoNotOptimize(scaled);
     }
 }
 
@@ -98,6 +238,209 @@ void StdSolve(benchmark::State& state)
         benchmark::DoNotOptimize(a);
         benchmark::DoNotOptimize(Solve(a, b, x));
         benchmark::DoNotOptimize(x);
+    }
+}
+
+// Lumping masses: elements of eight nodes, each node given an eighth of the
+// element's mass (three values) and of its inertia (the six elements of the
+// upper triangle), over a model of 10,000 nodes whose elements touch nodes
+// near each other.
+constexpr unsigned int cNodes = 10000;
+constexpr unsigned int cElements = 2000;
+
+std::vector<unsigned int> ElementNodes()
+{
+    std::vector<unsigned int> nodes;
+    std::uint32_t random = 12345;
+    for (unsigned int e = 0; e < cElements; ++e)
+        for (unsigned int k = 0; k < 8; ++k)
+        {
+            random = random * 1664525u + 1013904223u;
+            nodes.push_back((5 * e + (random >> 16) % 16) % cNodes);
+        }
+    return nodes;
+}
+
+// Each node's share: three masses, then the upper triangle of the inertia
+// tensor at the positions (cRow[k], cColumn[k]).
+constexpr double cShare[9] = {0.125, 0.125, 0.125, 0.5, 0.01, 0.02, 0.5, 0.03, 0.5};
+constexpr unsigned int cRow[6] = {0, 0, 0, 1, 1, 2};
+constexpr unsigned int cColumn[6] = {0, 1, 2, 1, 2, 2};
+
+// The entry forms: every entry read and written back with its share added.
+void LibraryMassGetSet(benchmark::State& state)
+{
+    const std::vector<unsigned int> nodes = ElementNodes();
+    ZEQKelMassMatrix masses(cNodes, nullptr);
+    for (auto _ : state)
+    {
+        for (unsigned int node : nodes)
+        {
+            for (unsigned int i = 0; i < 3; ++i)
+                masses.SetMassValue(node, i, masses.GetMassValue(node, i) + cShare[i]);
+            for (unsigned int k = 0; k < 6; ++k)
+                masses.SetInertiaValue(node, cRow[k], cColumn[k],
+                                       masses.GetInertiaValue(node, cRow[k], cColumn[k]) +
+                                           cShare[3 + k]);
+        }
+        benchmark::DoNotOptimize(masses.GetMassValue(0, 0));
+    }
+}
+
+// The accumulators, one call per entry.
+void LibraryMassAdd(benchmark::State& state)
+{
+    const std::vector<unsigned int> nodes = ElementNodes();
+    ZEQKelMassMatrix masses(cNodes, nullptr);
+    for (auto _ : state)
+    {
+        for (unsigned int node : nodes)
+        {
+            for (unsigned int i = 0; i < 3; ++i)
+                masses.AddMassValue(node, i, cShare[i]);
+            for (unsigned int k = 0; k < 6; ++k)
+                masses.AddInertiaValue(node, cRow[k], cColumn[k], cShare[3 + k]);
+        }
+        benchmark::DoNotOptimize(masses.GetMassValue(0, 0));
+    }
+}
+
+// The whole tensor in one call.
+void LibraryMassAddTensor(benchmark::State& state)
+{
+    const std::vector<unsigned int> nodes = ElementNodes();
+    ZEQKelMassMatrix masses(cNodes, nullptr);
+    const ZEQKel3DMatrix share(ZEQKel3DVector(cShare[3], cShare[4], cShare[5]),
+                               ZEQKel3DVector(cShare[4], cShare[6], cShare[7]),
+                               ZEQKel3DVector(cShare[5], cShare[7], cShare[8]));
+    for (auto _ : state)
+    {
+        for (unsigned int node : nodes)
+        {
+            for (unsigned int i = 0; i < 3; ++i)
+                masses.AddMassValue(node, i, cShare[i]);
+            masses.AddInertia(node, share);
+        }
+        benchmark::DoNotOptimize(masses.GetMassValue(0, 0));
+    }
+}
+
+// The same store written plainly on std::vector<double>, with the same
+// accessors: range-tested, and the symmetric tensor kept as its upper
+// triangle.
+class StdMasses
+{
+public:
+    explicit StdMasses(unsigned int count)
+        : mMass(3 * std::size_t(count)), mInertia(6 * std::size_t(count))
+    {
+    }
+
+    double GetMass(unsigned int node, unsigned int index) const
+    {
+        return node < mMass.size() / 3 && index < 3 ? mMass[3 * node + index] : 0.0;
+    }
+    void SetMass(unsigned int node, unsigned int index, double value)
+    {
+        if (node < mMass.size() / 3 && index < 3)
+            mMass[3 * node + index] = value;
+    }
+    void AddMass(unsigned int node, unsigned int index, double value)
+    {
+        if (node < mMass.size() / 3 && index < 3)
+            mMass[3 * node + index] += value;
+    }
+    double GetInertia(unsigned int node, unsigned int row, unsigned int column) const
+    {
+        return node < mInertia.size() / 6 && row < 3 && column < 3
+                   ? mInertia[Slot(node, row, column)]
+                   : 0.0;
+    }
+    void SetInertia(unsigned int node, unsigned int row, unsigned int column, double value)
+    {
+        if (node < mInertia.size() / 6 && row < 3 && column < 3)
+            mInertia[Slot(node, row, column)] = value;
+    }
+    void AddInertia(unsigned int node, unsigned int row, unsigned int column, double value)
+    {
+        if (node < mInertia.size() / 6 && row < 3 && column < 3)
+            mInertia[Slot(node, row, column)] += value;
+    }
+    void AddTensor(unsigned int node, const double (&tensor)[3][3])
+    {
+        if (node >= mInertia.size() / 6)
+            return;
+        double* t = &mInertia[6 * node];
+        t[0] += tensor[0][0];
+        t[1] += tensor[0][1];
+        t[2] += tensor[0][2];
+        t[3] += tensor[1][1];
+        t[4] += tensor[1][2];
+        t[5] += tensor[2][2];
+    }
+
+private:
+    static std::size_t Slot(unsigned int node, unsigned int row, unsigned int column)
+    {
+        static constexpr unsigned int slot[9] = {0, 1, 2, 1, 3, 4, 2, 4, 5};
+        return 6 * std::size_t(node) + slot[3 * row + column];
+    }
+
+    std::vector<double> mMass;
+    std::vector<double> mInertia;
+};
+
+void StdMassGetSet(benchmark::State& state)
+{
+    const std::vector<unsigned int> nodes = ElementNodes();
+    StdMasses masses(cNodes);
+    for (auto _ : state)
+    {
+        for (unsigned int node : nodes)
+        {
+            for (unsigned int i = 0; i < 3; ++i)
+                masses.SetMass(node, i, masses.GetMass(node, i) + cShare[i]);
+            for (unsigned int k = 0; k < 6; ++k)
+                masses.SetInertia(node, cRow[k], cColumn[k],
+                                  masses.GetInertia(node, cRow[k], cColumn[k]) + cShare[3 + k]);
+        }
+        benchmark::DoNotOptimize(masses.GetMass(0, 0));
+    }
+}
+
+void StdMassAdd(benchmark::State& state)
+{
+    const std::vector<unsigned int> nodes = ElementNodes();
+    StdMasses masses(cNodes);
+    for (auto _ : state)
+    {
+        for (unsigned int node : nodes)
+        {
+            for (unsigned int i = 0; i < 3; ++i)
+                masses.AddMass(node, i, cShare[i]);
+            for (unsigned int k = 0; k < 6; ++k)
+                masses.AddInertia(node, cRow[k], cColumn[k], cShare[3 + k]);
+        }
+        benchmark::DoNotOptimize(masses.GetMass(0, 0));
+    }
+}
+
+void StdMassAddTensor(benchmark::State& state)
+{
+    const std::vector<unsigned int> nodes = ElementNodes();
+    StdMasses masses(cNodes);
+    const double share[3][3] = {{cShare[3], cShare[4], cShare[5]},
+                                {cShare[4], cShare[6], cShare[7]},
+                                {cShare[5], cShare[7], cShare[8]}};
+    for (auto _ : state)
+    {
+        for (unsigned int node : nodes)
+        {
+            for (unsigned int i = 0; i < 3; ++i)
+                masses.AddMass(node, i, cShare[i]);
+            masses.AddTensor(node, share);
+        }
+        benchmark::DoNotOptimize(masses.GetMass(0, 0));
     }
 }
 
@@ -137,8 +480,20 @@ void StdVariant(benchmark::State& state)
 
 BENCHMARK(LibraryMatrixProduct)->Name("MatrixProduct/ZEQKel");
 BENCHMARK(StdMatrixProduct)->Name("MatrixProduct/std");
+BENCHMARK(LibraryMatrixTimesVector)->Name("MatrixTimesVector/ZEQKel");
+BENCHMARK(StdMatrixTimesVector)->Name("MatrixTimesVector/std");
+BENCHMARK(LibraryCentroids)->Name("Centroids/ZEQKel");
+BENCHMARK(StdCentroids)->Name("Centroids/std");
+BENCHMARK(LibraryMatrixScale)->Name("MatrixScale/ZEQKel");
+BENCHMARK(StdMatrixScale)->Name("MatrixScale/std");
 BENCHMARK(LibrarySolve)->Name("Solve/ZEQKel");
 BENCHMARK(StdSolve)->Name("Solve/std");
+BENCHMARK(LibraryMassGetSet)->Name("MassGetSet/ZEQKel");
+BENCHMARK(StdMassGetSet)->Name("MassGetSet/std");
+BENCHMARK(LibraryMassAdd)->Name("MassAdd/ZEQKel");
+BENCHMARK(StdMassAdd)->Name("MassAdd/std");
+BENCHMARK(LibraryMassAddTensor)->Name("MassAddTensor/ZEQKel");
+BENCHMARK(StdMassAddTensor)->Name("MassAddTensor/std");
 BENCHMARK(LibraryVariant)->Name("Variant/ZEQKel");
 BENCHMARK(StdVariant)->Name("Variant/std");
 

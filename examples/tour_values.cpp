@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iostream>
 
 void ShowValues()
 {
@@ -16,6 +17,12 @@ void ShowValues()
     ZEQKel3DVector d(3.0, 0.0, 4.0);
     const double norm = d.Norm();
     std::printf("|(3,0,4)|     = %g, normalized %s\n", norm, d.Normalize().dump().c_str());
+
+    // Free arithmetic and stream output: each component in its shortest
+    // round-trip form.
+    const ZEQKel3DVector p(0.1, 0.2, 0.3), q(1.0, 1.0, 1.0);
+    std::cout << "p + q / 4     = " << p + q / 4.0 << "\n";
+    std::cout << "p (x) p       = " << ZEQKel3DMatrix::OuterProduct(p, p) << std::endl;
 
     // Solve a x = b for a small stiffness-like system.
     const ZEQKel3DMatrix a(ZEQKel3DVector(2, 1, 0), ZEQKel3DVector(1, 3, 1),
@@ -51,7 +58,10 @@ void ShowValues()
     ZEQKelMassMatrix masses(2, userNumbers);
     masses.SetMassValue(1, 0, 12.5);
     masses.SetInertiaValue(1, 0, 2, 0.75);
+    masses.AddMassValue(1, 0, 0.5); // accumulate: 13
+    masses.AddInertia(1, ZEQKel3DMatrix::ScaledIdentity(2.0));
     std::printf("node %d      : mass %g, inertia (2,0) %g, outside %g\n", masses.GetUserNumber(1),
                 masses.GetMassValue(1, 0), masses.GetInertiaValue(1, 2, 0),
                 masses.GetMassValue(2, 0));
+    std::cout << "node tensor   = " << masses.GetInertia(1) << std::endl;
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
+#include <vector>
 
 TEST(MassMatrix, NewMatrixIsZero)
 {
@@ -138,4 +140,133 @@ TEST(MassMatrix, FailedAllocationGivesNoNodesAndNoLeak)
         });
     EXPECT_EQ(rounds, 3);
     EXPECT_EQ(zeqkel_test::LiveAllocations(), before);
+}
+
+TEST(MassMatrix, AccumulatorsAddToOneStoredValue)
+{
+    ZEQKelMassMatrix m(2, nullptr);
+    m.AddMassValue(1, 2, 0.1);
+    m.AddMassValue(1, 2, 0.2);
+    EXPECT_EQ(m.GetMassValue(1, 2), 0.1 + 0.2);
+    // (0, 2) and (2, 0) are one value: adding to both adds twice.
+    m.AddInertiaValue(1, 0, 2, 1.5);
+    m.AddInertiaValue(1, 2, 0, 0.25);
+    EXPECT_EQ(m.GetInertiaValue(1, 0, 2), 1.75);
+    EXPECT_EQ(m.GetInertiaValue(1, 2, 0), 1.75);
+    EXPECT_EQ(m.GetInertiaValue(0, 0, 2), 0.0);
+    EXPECT_EQ(m.GetMassValue(0, 2), 0.0);
+}
+
+// The whole tensor in one call: written from the upper triangle, read back
+// symmetric, accumulated element by element.
+TEST(MassMatrix, WholeTensorPerNode)
+{
+    ZEQKelMassMatrix m(3, nullptr);
+    const ZEQKel3DMatrix upper(ZEQKel3DVector(1, 2, 3), ZEQKel3DVector(-7, 4, 5),
+                               ZEQKel3DVector(-8, -9, 6));
+    m.SetInertia(1, upper);
+    const ZEQKel3DMatrix symmetric(ZEQKel3DVector(1, 2, 3), ZEQKel3DVector(2, 4, 5),
+                                   ZEQKel3DVector(3, 5, 6));
+    const ZEQKel3DMatrix read = m.GetInertia(1);
+    for (unsigned int r = 0; r < 3; ++r)
+        for (unsigned int c = 0; c < 3; ++c)
+        {
+            EXPECT_EQ(read[r][c], symmetric[r][c]) << r << c;
+            EXPECT_EQ(m.GetInertiaValue(1, r, c), symmetric[r][c]) << r << c;
+            EXPECT_EQ(m.GetInertiaValue(0, r, c), 0.0);
+            EXPECT_EQ(m.GetInertiaValue(2, r, c), 0.0);
+        }
+
+    m.AddInertia(1, ZEQKel3DMatrix::ScaledIdentity(0.5));
+    m.AddInertia(1, upper);
+    const ZEQKel3DMatrix twice = m.GetInertia(1);
+    for (unsigned int r = 0; r < 3; ++r)
+        for (unsigned int c = 0; c < 3; ++c)
+            EXPECT_EQ(twice[r][c], 2 * symmetric[r][c] + (r == c ? 0.5 : 0.0)) << r << c;
+
+    // Outside the matrix: ignored, and the zero matrix comes back.
+    for (unsigned int node : {3u, UINT_MAX})
+    {
+        m.SetInertia(node, upper);
+        m.AddInertia(node, upper);
+        const ZEQKel3DMatrix outside = m.GetInertia(node);
+        for (unsigned int r = 0; r < 3; ++r)
+            for (unsigned int c = 0; c < 3; ++c)
+                EXPECT_TRUE(zeqkel_test::SameBits(outside[r][c], 0.0));
+    }
+    EXPECT_EQ(m.GetInertia(2)[0][0], 0.0);
+}
+
+// Seeded random operations, in range and out of it, against a plain model
+// that keeps all nine elements of each tensor and writes both halves.
+TEST(MassMatrix, RandomOperationsMatchAModel)
+{
+    const unsigned int count = 5;
+    ZEQKelMassMatrix m(count, nullptr);
+    std::vector<double> mass(3 * count), inertia(9 * count);
+    std::mt19937 draw(4242);
+    std::uniform_real_distribution<double> real(-100.0, 100.0);
+    for (int step = 0; step < 20000; ++step)
+    {
+        const unsigned int node = draw() % (count + 2); // some outside
+        const unsigned int i = draw() % 4, j = draw() % 4;
+        const double value = real(draw);
+        const bool inside = node < count && i < 3 && j < 3;
+        switch (draw() % 6)
+        {
+        case 0:
+            m.SetMassValue(node, i, value);
+            if (node < count && i < 3)
+                mass[3 * node + i] = value;
+            break;
+        case 1:
+            m.AddMassValue(node, i, value);
+            if (node < count && i < 3)
+                mass[3 * node + i] += value;
+            break;
+        case 2:
+            m.SetInertiaValue(node, i, j, value);
+            if (inside)
+                inertia[9 * node + 3 * i + j] = inertia[9 * node + 3 * j + i] = value;
+            break;
+        case 3:
+            m.AddInertiaValue(node, i, j, value);
+            if (inside)
+            {
+                const double sum = inertia[9 * node + 3 * i + j] + value;
+                inertia[9 * node + 3 * i + j] = inertia[9 * node + 3 * j + i] = sum;
+            }
+            break;
+        case 4:
+        {
+            const ZEQKel3DVector a(real(draw), real(draw), real(draw));
+            const ZEQKel3DMatrix tensor = ZEQKel3DMatrix::OuterProduct(a, a);
+            m.AddInertia(node, tensor);
+            if (node < count)
+                for (unsigned int r = 0; r < 3; ++r)
+                    for (unsigned int c = 0; c < 3; ++c)
+                        inertia[9 * node + 3 * r + c] += tensor[r < c ? r : c][r < c ? c : r];
+            break;
+        }
+        default:
+        {
+            const ZEQKel3DMatrix tensor = m.GetInertia(node);
+            m.SetInertia((node + 1) % (count + 2), tensor);
+            const unsigned int target = (node + 1) % (count + 2);
+            if (target < count)
+                for (unsigned int k = 0; k < 9; ++k)
+                    inertia[9 * target + k] = node < count ? inertia[9 * node + k] : 0.0;
+            break;
+        }
+        }
+        ASSERT_EQ(m.GetMassValue(node, i), node < count && i < 3 ? mass[3 * node + i] : 0.0)
+            << "step " << step;
+        ASSERT_EQ(m.GetInertiaValue(node, i, j), inside ? inertia[9 * node + 3 * i + j] : 0.0)
+            << "step " << step;
+    }
+    for (unsigned int node = 0; node < count; ++node)
+        for (unsigned int k = 0; k < 9; ++k)
+            EXPECT_TRUE(
+                zeqkel_test::SameBits(m.GetInertiaValue(node, k / 3, k % 3), inertia[9 * node + k]))
+                << node << " " << k;
 }

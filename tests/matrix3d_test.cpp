@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <sstream>
 
 namespace
 {
@@ -228,4 +230,79 @@ TEST(Matrix3D, SolveMultipliesByTheInverse)
     ZEQKel3DVector both(2, 4, 8);
     EXPECT_EQ(solve(Diagonal(2, 4, 8), both, both), 1);
     EXPECT_EQ(both.Z(), 1.0);
+}
+
+TEST(Matrix3D, NamedConstructors)
+{
+    ExpectElements(ZEQKel3DMatrix::Zero(), {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+    ExpectElements(ZEQKel3DMatrix::ScaledIdentity(2.5), {{2.5, 0, 0}, {0, 2.5, 0}, {0, 0, 2.5}});
+    // No product is formed: the zeros stay positive beside a negative diagonal.
+    ExpectElements(ZEQKel3DMatrix::ScaledIdentity(-1.0), {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}});
+    EXPECT_EQ(ZEQKel3DMatrix::ScaledIdentity(1.0).Determinant(), 1.0);
+}
+
+// Element (i, j) of the outer product is a[i] * b[j], bit for bit.
+TEST(Matrix3D, OuterProductFollowsTheComponentFormula)
+{
+    std::mt19937_64 draw(77);
+    std::uniform_real_distribution<double> real(-10.0, 10.0);
+    for (int round = 0; round < 500; ++round)
+    {
+        const ZEQKel3DVector a(real(draw), real(draw), real(draw));
+        const ZEQKel3DVector b(real(draw), real(draw), real(draw));
+        const ZEQKel3DMatrix outer = ZEQKel3DMatrix::OuterProduct(a, b);
+        double expected[3][3];
+        for (unsigned int i = 0; i < 3; ++i)
+            for (unsigned int j = 0; j < 3; ++j)
+                expected[i][j] = a[i] * b[j];
+        ExpectElements(outer, expected);
+        // Its action on v is a (b . v), within rounding.
+        const ZEQKel3DVector v(1.0, -2.0, 0.5);
+        const ZEQKel3DVector applied = outer * v;
+        const double dot = b * v;
+        for (unsigned int i = 0; i < 3; ++i)
+            EXPECT_NEAR(applied[i], a[i] * dot, 1e-12 * (1.0 + std::fabs(a[i] * dot)));
+        if (HasFailure())
+            FAIL() << "round " << round;
+    }
+    const ZEQKel3DMatrix signs =
+        ZEQKel3DMatrix::OuterProduct(ZEQKel3DVector(1, -1, 0), ZEQKel3DVector(-0.0, 2, 3));
+    ExpectElements(signs, {{-0.0, 2, 3}, {0.0, -2, -3}, {-0.0, 0, 0}});
+}
+
+// The scaled copies are built from the scaled rows: the bits of the compound
+// operators, division by the reciprocal.
+TEST(Matrix3D, ScaledCopiesRoundAsTheCompoundOperators)
+{
+    const ZEQKel3DMatrix a(ZEQKel3DVector(0.1, 0.2, 0.3), ZEQKel3DVector(1.0 / 3, 2, 3),
+                           ZEQKel3DVector(7, 8, 9.5));
+    for (double d : {0.1, -3.0, 7.0, 1e-300})
+    {
+        ZEQKel3DMatrix scaled(a), divided(a);
+        scaled *= d;
+        divided /= d;
+        const double r = 1.0 / d;
+        double times[3][3], over[3][3];
+        for (unsigned int i = 0; i < 3; ++i)
+            for (unsigned int j = 0; j < 3; ++j)
+            {
+                times[i][j] = a[i][j] * d;
+                over[i][j] = a[i][j] * r;
+            }
+        ExpectElements(scaled, times);
+        ExpectElements(a * d, times);
+        ExpectElements(divided, over);
+        ExpectElements(a / d, over);
+    }
+}
+
+TEST(Matrix3D, StreamPrintsTheRows)
+{
+    std::ostringstream out;
+    out << ZEQKel3DMatrix(ZEQKel3DVector(1, 0.1, -0.0), ZEQKel3DVector(0, 1e-5, 3),
+                          ZEQKel3DVector(2.5, INFINITY, 1.0 / 3));
+    EXPECT_EQ(out.str(), "((1, 0.1, -0), (0, 1e-05, 3), (2.5, inf, 0.3333333333333333))");
+    out.str("");
+    out << ZEQKel3DMatrix() << ';';
+    EXPECT_EQ(out.str(), "((1, 0, 0), (0, 1, 0), (0, 0, 1));");
 }

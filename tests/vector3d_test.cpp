@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
 
 namespace
 {
@@ -16,6 +20,39 @@ void ExpectComponents(const ZEQKel3DVector& v, double x, double y, double z)
     EXPECT_TRUE(SameBits(v.X(), x)) << std::hexfloat << v.X() << " != " << x;
     EXPECT_TRUE(SameBits(v.Y(), y)) << std::hexfloat << v.Y() << " != " << y;
     EXPECT_TRUE(SameBits(v.Z(), z)) << std::hexfloat << v.Z() << " != " << z;
+}
+
+// Doubles of both signs with full fractions over many magnitudes, and a few
+// with a special meaning to arithmetic.
+class RandomReals
+{
+public:
+    double Next()
+    {
+        if (mDraw() % 16 == 0)
+        {
+            static const double special[] = {0.0, -0.0, 1.0, -1.0, 1e-310, INFINITY, NAN, 1e308};
+            return special[mDraw() % 8];
+        }
+        std::uniform_real_distribution<double> fraction(-1.0, 1.0);
+        return std::ldexp(fraction(mDraw), static_cast<int>(mDraw() % 40) - 20);
+    }
+    ZEQKel3DVector Vector()
+    {
+        const double x = Next();
+        const double y = Next();
+        return ZEQKel3DVector(x, y, Next());
+    }
+
+private:
+    std::mt19937_64 mDraw{20260407};
+};
+
+std::string Printed(const ZEQKel3DVector& v)
+{
+    std::ostringstream out;
+    out << v;
+    return out.str();
 }
 
 } // namespace
@@ -199,4 +236,83 @@ TEST(Vector3D, DumpPrintsThreeFieldsOfTwelveColumns)
         EXPECT_EQ(text.length(), std::strlen(c.text));
     }
     EXPECT_EQ(ZEQKel3DVector(1, 2, 3).dump().length(), 40u);
+}
+
+// The free operators give the bits of the compound ones on a copy: one
+// rounding per component, the scalar on the right of each product, and
+// division as a product with the reciprocal.
+TEST(Vector3D, FreeArithmeticRoundsAsTheCompoundOperators)
+{
+    RandomReals random;
+    for (int round = 0; round < 2000; ++round)
+    {
+        const ZEQKel3DVector a = random.Vector();
+        const ZEQKel3DVector b = random.Vector();
+        const double d = random.Next();
+        ZEQKel3DVector sum(a), difference(a), scaled(a), divided(a);
+        sum += b;
+        difference -= b;
+        scaled *= d;
+        divided /= d;
+        ExpectComponents(a + b, sum.X(), sum.Y(), sum.Z());
+        ExpectComponents(a - b, difference.X(), difference.Y(), difference.Z());
+        ExpectComponents(a * d, scaled.X(), scaled.Y(), scaled.Z());
+        ExpectComponents(d * a, scaled.X(), scaled.Y(), scaled.Z());
+        ExpectComponents(a / d, divided.X(), divided.Y(), divided.Z());
+        ExpectComponents(-a, -a.X(), -a.Y(), -a.Z());
+        // And the compound operators against the component formula.
+        const double r = 1.0 / d;
+        ExpectComponents(divided, a.X() * r, a.Y() * r, a.Z() * r);
+        ExpectComponents(sum, a.X() + b.X(), a.Y() + b.Y(), a.Z() + b.Z());
+        if (HasFailure())
+            FAIL() << "round " << round;
+    }
+}
+
+// The case behind keeping the arithmetic in the library: with a fused
+// multiply-add, 0.1 * 10 - 1 is 2^-54 and not 0.
+TEST(Vector3D, ScalingThenAddingRoundsTwice)
+{
+    ZEQKel3DVector c(0.1, 0.0, 0.0);
+    c *= 10.0;
+    c += ZEQKel3DVector(-1.0, 0.0, 0.0);
+    ExpectComponents(c, 0.0, 0.0, 0.0);
+    ExpectComponents(ZEQKel3DVector(0.1, 0, 0) * 10.0 - ZEQKel3DVector(1, 0, 0), 0.0, 0.0, 0.0);
+    // 3 / 5 by the reciprocal is one unit in the last place above 0.6.
+    ExpectComponents(ZEQKel3DVector(3.0, 0.0, 0.0) / 5.0, 0x1.3333333333334p-1, 0.0, 0.0);
+}
+
+// Each component in its shortest round-trip form: the text reads back to the
+// same bits.
+TEST(Vector3D, StreamPrintsShortestRoundTripComponents)
+{
+    const struct
+    {
+        ZEQKel3DVector v;
+        const char* text;
+    } cases[] = {
+        {ZEQKel3DVector(), "(0, 0, 0)"},
+        {ZEQKel3DVector(0.1, -2.5, 1e300), "(0.1, -2.5, 1e+300)"},
+        {ZEQKel3DVector(-0.0, 123456789.0, 5e-324), "(-0, 123456789, 5e-324)"},
+        {ZEQKel3DVector(INFINITY, -INFINITY, 1.0 / 3.0), "(inf, -inf, 0.3333333333333333)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Printed(c.v), c.text);
+
+    RandomReals random;
+    for (int round = 0; round < 500; ++round)
+    {
+        const ZEQKel3DVector v = random.Vector();
+        const std::string text = Printed(v);
+        ASSERT_EQ(text.front(), '(');
+        char* end = nullptr;
+        const double x = std::strtod(text.c_str() + 1, &end);
+        ASSERT_EQ(std::string(end, 2), ", ");
+        const double y = std::strtod(end + 2, &end);
+        ASSERT_EQ(std::string(end, 2), ", ");
+        const double z = std::strtod(end + 2, &end);
+        EXPECT_EQ(std::string(end), ")");
+        if (!std::isnan(v.X()) && !std::isnan(v.Y()) && !std::isnan(v.Z()))
+            ExpectComponents(ZEQKel3DVector(x, y, z), v.X(), v.Y(), v.Z());
+    }
 }

@@ -6,27 +6,120 @@
 #include "ZEQKelString.h"
 
 #include <cstddef>
+#include <iosfwd>
 
 // ---- 3D vector ------------------------------------------------------------
 
-// A point or direction in space: three doubles with the arithmetic of
-// vectors. A plain value; only dump() allocates (through its string). The
-// orders of evaluation are fixed (see the source), so results are the same to
-// the last bit wherever the library runs.
+// One IEEE double operation, rounded once, whatever the caller's compiler
+// flags: the sums, differences and products of the vector's componentwise
+// arithmetic and of the mass matrix's accumulators. Not for direct use.
+//
+// Inline only where that can be proved: with GCC or Clang on x86 doing double
+// arithmetic in SSE registers (FLT_EVAL_METHOD 0, no extended precision).
+// There the empty asm statements of Opaque hand the operands and the result
+// to the compiler as unknown register values, so it cannot see the product
+// that made an operand (no fused multiply-add), cannot regroup the operation
+// with another (no reassociation, even under -ffast-math) and cannot fold a
+// known constant into it: all that is left is the one SSE instruction. Any
+// other caller calls the library, which is built with SSE2 arithmetic and
+// without contraction.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2_MATH__) &&   \
+    defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ == 0
+#define ZEQKEL_EXACT_INLINE_ARITHMETIC 1
+#else
+#define ZEQKEL_EXACT_INLINE_ARITHMETIC 0
+#endif
+
+namespace detail
+{
+
+/// a + b as the library rounds it, out of line.
+ZEQKEL_EXPORT double LibrarySum(double a, double b);
+/// a - b as the library rounds it, out of line.
+ZEQKEL_EXPORT double LibraryDifference(double a, double b);
+/// a * b as the library rounds it, out of line.
+ZEQKEL_EXPORT double LibraryProduct(double a, double b);
+
+#if ZEQKEL_EXACT_INLINE_ARITHMETIC
+/// value, unknown to the optimiser from here on (kept in an SSE register).
+template <typename T> inline T Opaque(T value)
+{
+    __asm__("" : "+x"(value));
+    return value;
+}
+/// a + b, rounded once.
+inline double ExactSum(double a, double b)
+{
+    return Opaque(Opaque(a) + Opaque(b));
+}
+/// a - b, rounded once.
+inline double ExactDifference(double a, double b)
+{
+    return Opaque(Opaque(a) - Opaque(b));
+}
+/// a * b, rounded once.
+inline double ExactProduct(double a, double b)
+{
+    return Opaque(Opaque(a) * Opaque(b));
+}
+#else
+/// a + b, rounded once.
+inline double ExactSum(double a, double b)
+{
+    return LibrarySum(a, b);
+}
+/// a - b, rounded once.
+inline double ExactDifference(double a, double b)
+{
+    return LibraryDifference(a, b);
+}
+/// a * b, rounded once.
+inline double ExactProduct(double a, double b)
+{
+    return LibraryProduct(a, b);
+}
+#endif
+
+} // namespace detail
+
+// The vector's layout (a root object with its virtual slots, then three
+// doubles) is fixed, with a public non-virtual destructor: a value that is not
+// meant to be deleted through a base pointer, so that warning does not apply.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
+/// A point or direction in space: three doubles with the arithmetic of
+/// vectors.
+///
+/// A plain value; only dump() allocates (through its string). The orders of
+/// evaluation are fixed (see the source). The componentwise sums, differences
+/// and scalings are inline with one guarded rounding per component
+/// (detail::ExactSum and its kin); everything else that rounds is compiled
+/// into the library, which is built without contraction into fused
+/// multiply-adds. So results are the same to the last bit whatever the
+/// caller's own compiler flags: a caller that fuses, reassociates or computes
+/// in x87 extended precision gets the same bits as any other.
 class ZEQKEL_EXPORT ZEQKel3DVector : public ZEQKelRoot
 {
     ZEQKEL_CLASS_PATTERN(ZEQKel3DVector)
 public:
+    /// The zero vector (0, 0, 0).
     ZEQKel3DVector() : mX(0.0), mY(0.0), mZ(0.0) {}
+    /// A copy of other's components.
     ZEQKel3DVector(const ZEQKel3DVector& other)
         : ZEQKelRoot(), mX(other.mX), mY(other.mY), mZ(other.mZ)
     {
     }
+    /// The vector (x, y, z).
     ZEQKel3DVector(double x, double y, double z) : mX(x), mY(y), mZ(z) {}
+    /// The vector (v[0], v[1], v[2]).
     ZEQKel3DVector(const double* const v) : mX(v[0]), mY(v[1]), mZ(v[2]) {}
+    /// The vector (v[0], v[1], v[2]), each float widened exactly.
     ZEQKel3DVector(const float* const v) : mX(v[0]), mY(v[1]), mZ(v[2]) {}
+    /// Nothing to give back: a plain value.
     ~ZEQKel3DVector() = default;
 
+    /// Copies the three components; returns this vector.
     ZEQKel3DVector& operator=(const ZEQKel3DVector& other)
     {
         mX = other.mX;
@@ -34,6 +127,7 @@ public:
         mZ = other.mZ;
         return *this;
     }
+    /// Components from v[0], v[1], v[2]; returns this vector.
     ZEQKel3DVector& operator=(const double* const v)
     {
         mX = v[0];
@@ -41,6 +135,7 @@ public:
         mZ = v[2];
         return *this;
     }
+    /// Components from v[0], v[1], v[2], widened; returns this vector.
     ZEQKel3DVector& operator=(const float* const v)
     {
         mX = v[0];
@@ -49,60 +144,74 @@ public:
         return *this;
     }
 
+    /// Component x.
     double X() const { return mX; }
+    /// Component y.
     double Y() const { return mY; }
+    /// Component z.
     double Z() const { return mZ; }
+    /// Component x, writable.
     double& X() { return mX; }
+    /// Component y, writable.
     double& Y() { return mY; }
+    /// Component z, writable.
     double& Z() { return mZ; }
 
-    // Component i: 0 is x, 1 is y, every other index is z (never outside).
+    /// Component i: 0 is x, 1 is y, every other index is z (never outside).
     double operator[](unsigned int i) const { return i == 0 ? mX : i == 1 ? mY : mZ; }
+    /// Component i, writable, chosen as by the const form.
     double& operator[](unsigned int i) { return i == 0 ? mX : i == 1 ? mY : mZ; }
 
+    /// Writes x, y, z to out[0], out[1], out[2].
     void get(double* const out) const;
-    void get(float* const out) const; // each component rounded to the nearest float
+    /// Writes x, y, z, each rounded to the nearest float, to out[0..2].
+    void get(float* const out) const;
+    /// Exchanges the components of the two vectors.
     void swap(ZEQKel3DVector& other);
 
-    // One operation per component: inline, since no order of evaluation and
-    // no contraction into a fused multiply-add can change their results.
+    /// Multiplies each component by d; returns this vector.
     const ZEQKel3DVector& operator*=(double d)
     {
-        mX *= d;
-        mY *= d;
-        mZ *= d;
+        mX = detail::ExactProduct(mX, d);
+        mY = detail::ExactProduct(mY, d);
+        mZ = detail::ExactProduct(mZ, d);
         return *this;
     }
-    const ZEQKel3DVector& operator/=(double d) { return *this *= 1.0 / d; }
+    /// Multiplies each component by the reciprocal 1.0 / d, computed once;
+    /// returns this vector.
+    const ZEQKel3DVector& operator/=(double d);
+    /// Adds v componentwise; returns this vector.
     const ZEQKel3DVector& operator+=(const ZEQKel3DVector& v)
     {
-        mX += v.mX;
-        mY += v.mY;
-        mZ += v.mZ;
+        mX = detail::ExactSum(mX, v.mX);
+        mY = detail::ExactSum(mY, v.mY);
+        mZ = detail::ExactSum(mZ, v.mZ);
         return *this;
     }
+    /// Subtracts v componentwise (this minus v); returns this vector.
     const ZEQKel3DVector& operator-=(const ZEQKel3DVector& v)
     {
-        mX -= v.mX;
-        mY -= v.mY;
-        mZ -= v.mZ;
+        mX = detail::ExactDifference(mX, v.mX);
+        mY = detail::ExactDifference(mY, v.mY);
+        mZ = detail::ExactDifference(mZ, v.mZ);
         return *this;
     }
-    // A new vector; this one is unchanged.
+    /// A new vector (-x, -y, -z); this one is unchanged. Exact, so inline.
     ZEQKel3DVector operator-() const { return ZEQKel3DVector(-mX, -mY, -mZ); }
 
-    // Sums of products stay in the library, built without contraction, so
-    // that they give the same bits whatever a caller's compiler does.
-
+    /// x*x + y*y + z*z, with z*z + y*y formed first.
     double SquareNorm() const;
+    /// The square root of SquareNorm().
     double Norm() const;
-    // Scales to length 1 by the reciprocal of the norm; the zero vector stays.
+    /// Scales to length 1 by the reciprocal of the norm; the zero vector
+    /// stays. Returns this vector.
     const ZEQKel3DVector& Normalize();
-    // Angle in radians, 0 to pi; 0 when either vector is the zero vector.
+    /// Angle in radians, 0 to pi; 0 when either vector is the zero vector.
     double GetAngleTo(const ZEQKel3DVector& other) const;
+    /// The norm of other - this.
     double GetDistanceTo(const ZEQKel3DVector& other) const;
 
-    // One line, "%12.4e, %12.4e, %12.4e" of x, y, z.
+    /// One line, "%12.4e, %12.4e, %12.4e" of x, y, z.
     ZEQKelString dump() const;
 
 private:
@@ -111,11 +220,50 @@ private:
     double mZ;
 };
 
-// Dot product.
+#pragma GCC diagnostic pop
+
+/// Dot product, a.z*b.z + a.y*b.y formed first.
 ZEQKEL_EXPORT double operator*(const ZEQKel3DVector& a, const ZEQKel3DVector& b);
-// Cross product a x b.
+/// Cross product a x b.
 ZEQKEL_EXPORT ZEQKel3DVector operator^(const ZEQKel3DVector& a, const ZEQKel3DVector& b);
+/// Cross product a x b, the same as a ^ b.
 ZEQKEL_EXPORT ZEQKel3DVector crossproduct(const ZEQKel3DVector& a, const ZEQKel3DVector& b);
+
+/// The sum a + b; the same bits as a copy of a with b added by +=.
+inline ZEQKel3DVector operator+(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
+{
+    ZEQKel3DVector sum(a);
+    sum += b;
+    return sum;
+}
+/// The difference a - b; the same bits as a copy of a with b taken away by -=.
+inline ZEQKel3DVector operator-(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
+{
+    ZEQKel3DVector difference(a);
+    difference -= b;
+    return difference;
+}
+/// v scaled by d: each component times d, as by *=.
+inline ZEQKel3DVector operator*(const ZEQKel3DVector& v, double d)
+{
+    ZEQKel3DVector scaled(v);
+    scaled *= d;
+    return scaled;
+}
+/// v scaled by d, the same bits as v * d (each component times d).
+inline ZEQKel3DVector operator*(double d, const ZEQKel3DVector& v)
+{
+    return v * d;
+}
+/// v divided by d as by /=: each component times the reciprocal 1.0 / d.
+ZEQKEL_EXPORT ZEQKel3DVector operator/(const ZEQKel3DVector& v, double d);
+
+/// Prints "(x, y, z)": each component in the shortest form that reads back
+/// to the same double (as std::to_chars gives it: "1e+300", "0.1", "-0",
+/// "inf", "-inf", "nan" or "-nan"), so the text reads back to the same bits
+/// through strtod, not-a-number payloads aside. The stream's own precision,
+/// width and format flags are not used.
+ZEQKEL_EXPORT std::ostream& operator<<(std::ostream& out, const ZEQKel3DVector& v);
 
 // ---- end of 3D vector -----------------------------------------------------
 

@@ -1,11 +1,13 @@
 // The 3 x 3 matrix.
 //
-// Three row vectors; every product goes through the vector's dot product
-// (inline from ZEQKelValuesInternal.h), so the matrix inherits its order of
-// evaluation (z*z + y*y first). The determinant follows the rule of Sarrus
-// term by term from left to right, and the inverse is the adjugate multiplied
-// by the reciprocal of the determinant. These orders fix the results to the
-// last bit; the file is built without floating-point contraction to keep them.
+// Three row vectors; every product goes through the vector's dot product and
+// every sum and scaling through the vector's arithmetic (inline from
+// ZEQKelValuesInternal.h), so the matrix inherits their orders of evaluation
+// (z*z + y*y first, division as a product with the reciprocal). The
+// determinant follows the rule of Sarrus term by term from left to right, and
+// the inverse is the adjugate multiplied by the reciprocal of the determinant.
+// These orders fix the results to the last bit; the file is built without
+// floating-point contraction to keep them.
 //
 // The work is done by the file's own functions below, which the members and
 // `solve` call: exported members may be interposed and so are not inlined
@@ -19,6 +21,7 @@
 #include "ZEQKelValuesInternal.h"
 
 #include <cmath>
+#include <ostream>
 
 static const ZEQKelSourceFile cThisFile("ZEQKel/Source/local/code/ZEQKel3DMatrix.cpp");
 
@@ -80,6 +83,13 @@ ZEQKel3DVector Apply(const ZEQKel3DMatrix& m, const ZEQKel3DVector& v)
                           detail::DotProduct(m[2], v));
 }
 
+// Every element times d.
+ZEQKel3DMatrix ScaledMatrix(const ZEQKel3DMatrix& m, double d)
+{
+    return ZEQKel3DMatrix(detail::Scaled(m[0], d), detail::Scaled(m[1], d),
+                          detail::Scaled(m[2], d));
+}
+
 double SarrusDeterminant(const ZEQKel3DMatrix& m)
 {
     const ZEQKel3DVector& r0 = m[0];
@@ -107,16 +117,47 @@ bool InvertInto(const ZEQKel3DMatrix& m, ZEQKel3DMatrix& out)
                        r0.Z() * r1.X() - r0.X() * r1.Z()),
         ZEQKel3DVector(r1.X() * r2.Y() - r1.Y() * r2.X(), r0.Y() * r2.X() - r0.X() * r2.Y(),
                        r0.X() * r1.Y() - r0.Y() * r1.X()));
-    adjugate /= determinant;
-    out = adjugate;
+    out = ScaledMatrix(adjugate, 1.0 / determinant);
     return true;
 }
 
 } // namespace
 
+ZEQKel3DMatrix ZEQKel3DMatrix::OuterProduct(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
+{
+    return ZEQKel3DMatrix(detail::Scaled(b, a.X()), detail::Scaled(b, a.Y()),
+                          detail::Scaled(b, a.Z()));
+}
+
 ZEQKel3DMatrix ZEQKel3DMatrix::Transpose() const
 {
     return TransposeOf(*this);
+}
+
+ZEQKel3DMatrix& ZEQKel3DMatrix::operator+=(const ZEQKel3DMatrix& m)
+{
+    for (unsigned int i = 0; i < 3; ++i)
+        mRow[i] = detail::Sum(mRow[i], m.mRow[i]);
+    return *this;
+}
+
+ZEQKel3DMatrix& ZEQKel3DMatrix::operator-=(const ZEQKel3DMatrix& m)
+{
+    for (unsigned int i = 0; i < 3; ++i)
+        mRow[i] = detail::Difference(mRow[i], m.mRow[i]);
+    return *this;
+}
+
+ZEQKel3DMatrix& ZEQKel3DMatrix::operator*=(double d)
+{
+    *this = ScaledMatrix(*this, d);
+    return *this;
+}
+
+ZEQKel3DMatrix& ZEQKel3DMatrix::operator/=(double d)
+{
+    *this = ScaledMatrix(*this, 1.0 / d);
+    return *this;
 }
 
 ZEQKel3DMatrix& ZEQKel3DMatrix::operator*=(const ZEQKel3DMatrix& m)
@@ -127,16 +168,15 @@ ZEQKel3DMatrix& ZEQKel3DMatrix::operator*=(const ZEQKel3DMatrix& m)
 
 ZEQKel3DMatrix ZEQKel3DMatrix::operator+(const ZEQKel3DMatrix& m) const
 {
-    ZEQKel3DMatrix result(*this);
-    result += m;
-    return result;
+    return ZEQKel3DMatrix(detail::Sum(mRow[0], m.mRow[0]), detail::Sum(mRow[1], m.mRow[1]),
+                          detail::Sum(mRow[2], m.mRow[2]));
 }
 
 ZEQKel3DMatrix ZEQKel3DMatrix::operator-(const ZEQKel3DMatrix& m) const
 {
-    ZEQKel3DMatrix result(*this);
-    result -= m;
-    return result;
+    return ZEQKel3DMatrix(detail::Difference(mRow[0], m.mRow[0]),
+                          detail::Difference(mRow[1], m.mRow[1]),
+                          detail::Difference(mRow[2], m.mRow[2]));
 }
 
 ZEQKel3DMatrix ZEQKel3DMatrix::operator*(const ZEQKel3DMatrix& m) const
@@ -146,18 +186,15 @@ ZEQKel3DMatrix ZEQKel3DMatrix::operator*(const ZEQKel3DMatrix& m) const
     return result;
 }
 
+// Built in place from the scaled rows: no copy of this matrix first.
 ZEQKel3DMatrix ZEQKel3DMatrix::operator*(double d) const
 {
-    ZEQKel3DMatrix result(*this);
-    result *= d;
-    return result;
+    return ScaledMatrix(*this, d);
 }
 
 ZEQKel3DMatrix ZEQKel3DMatrix::operator/(double d) const
 {
-    ZEQKel3DMatrix result(*this);
-    result /= d;
-    return result;
+    return ScaledMatrix(*this, 1.0 / d);
 }
 
 ZEQKel3DVector ZEQKel3DMatrix::operator*(const ZEQKel3DVector& v) const
@@ -167,10 +204,7 @@ ZEQKel3DVector ZEQKel3DMatrix::operator*(const ZEQKel3DVector& v) const
 
 double ZEQKel3DMatrix::Trace() const
 {
-    double trace = 0.0;
-    for (unsigned int i = 0; i < 3; ++i)
-        trace += mRow[i][i];
-    return trace;
+    return 0.0 + mRow[0].X() + mRow[1].Y() + mRow[2].Z();
 }
 
 double ZEQKel3DMatrix::Determinant() const
@@ -190,4 +224,16 @@ int solve(const ZEQKel3DMatrix& a, const ZEQKel3DVector& b, ZEQKel3DVector& x)
         return 0;
     x = Apply(inverse, b);
     return 1;
+}
+
+std::ostream& operator<<(std::ostream& out, const ZEQKel3DMatrix& m)
+{
+    out.put('(');
+    out << m[0];
+    out.write(", ", 2);
+    out << m[1];
+    out.write(", ", 2);
+    out << m[2];
+    out.put(')');
+    return out;
 }

@@ -18,11 +18,17 @@ static const ZEQKelSourceFile cThisFile("ZEQKel/Source/local/code/ZEQKel3DVector
 // and then x*x, and division by a scalar multiplies by the reciprocal,
 // computed once. The file is built without floating-point contraction, so no
 // fused multiply-add changes the last bit of these results. The operations of
-// one step per component are inline in the header; the library's own callers
-// reach the sums of products through ZEQKelValuesInternal.h, which the
-// compiler can inline where an exported function could be interposed.
+// one rounding per component are inline in the header, guarded so that a
+// caller's compiler cannot fuse or regroup them (detail::ExactSum); every
+// other operation that rounds lives here, since inline it would be compiled
+// with the caller's flags. The library's own code reaches the arithmetic
+// through ZEQKelValuesInternal.h, which the compiler can inline where an
+// exported function could be interposed.
 
 #include "ZEQKelValuesInternal.h"
+
+#include <charconv>
+#include <ostream>
 
 ZEQKEL_REGISTER_CLASS(ZEQKel3DVector, ZEQKelRoot)
 
@@ -47,6 +53,12 @@ void ZEQKel3DVector::swap(ZEQKel3DVector& other)
     other = mine;
 }
 
+const ZEQKel3DVector& ZEQKel3DVector::operator/=(double d)
+{
+    *this = detail::Scaled(*this, 1.0 / d);
+    return *this;
+}
+
 double ZEQKel3DVector::SquareNorm() const
 {
     return detail::DotProduct(*this, *this);
@@ -61,7 +73,7 @@ const ZEQKel3DVector& ZEQKel3DVector::Normalize()
 {
     const double norm = detail::Norm(*this);
     if (norm > 0.0)
-        *this *= 1.0 / norm;
+        *this = detail::Scaled(*this, 1.0 / norm);
     return *this;
 }
 
@@ -81,9 +93,7 @@ double ZEQKel3DVector::GetAngleTo(const ZEQKel3DVector& other) const
 
 double ZEQKel3DVector::GetDistanceTo(const ZEQKel3DVector& other) const
 {
-    ZEQKel3DVector difference(other);
-    difference -= *this;
-    return detail::Norm(difference);
+    return detail::Norm(detail::Difference(other, *this));
 }
 
 ZEQKelString ZEQKel3DVector::dump() const
@@ -112,6 +122,52 @@ ZEQKel3DVector operator^(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
 ZEQKel3DVector crossproduct(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
 {
     return a ^ b;
+}
+
+ZEQKel3DVector operator/(const ZEQKel3DVector& v, double d)
+{
+    return detail::Scaled(v, 1.0 / d);
+}
+
+namespace detail
+{
+
+double LibrarySum(double a, double b)
+{
+    return a + b;
+}
+
+double LibraryDifference(double a, double b)
+{
+    return a - b;
+}
+
+double LibraryProduct(double a, double b)
+{
+    return a * b;
+}
+
+// Writes value's shortest round-trip text; a double never needs more than 24
+// characters in that form.
+void WriteShortest(std::ostream& out, double value)
+{
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    out.write(text, written.ptr - text);
+}
+
+} // namespace detail
+
+std::ostream& operator<<(std::ostream& out, const ZEQKel3DVector& v)
+{
+    out.put('(');
+    detail::WriteShortest(out, v.X());
+    out.write(", ", 2);
+    detail::WriteShortest(out, v.Y());
+    out.write(", ", 2);
+    detail::WriteShortest(out, v.Z());
+    out.put(')');
+    return out;
 }
 
 // ---- end of 3D vector -----------------------------------------------------

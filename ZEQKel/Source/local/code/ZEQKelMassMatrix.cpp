@@ -4,7 +4,8 @@
 // node, 6 doubles of inertia per node (the upper triangle of the symmetric
 // tensor, row by row) and, optionally, one int per node for the caller's
 // numbering. A fixed table maps (row, column) to the upper-triangle position,
-// so (1, 0) and (0, 1) are the same stored value.
+// so (1, 0) and (0, 1) are the same stored value. The accessors are all
+// inline in the header.
 //
 // The byte counts are computed from a caller's count and passed to the pair
 // as unsigned int; a count whose arrays do not fit, or that the heap cannot
@@ -15,6 +16,7 @@
 #include "ZEQKelFunctions.h"
 #include "ZEQKelInternal.h"
 #include "ZEQKelTrace.h"
+#include "ZEQKelValuesInternal.h"
 
 #include <cstring>
 
@@ -24,12 +26,6 @@ ZEQKEL_REGISTER_CLASS(ZEQKelMassMatrix, ZEQKelNonCopyable)
 
 namespace
 {
-
-constexpr unsigned int cMassPerNode = 3;
-constexpr unsigned int cInertiaPerNode = 6;
-
-// Position of inertia element (row, column) among a node's six values.
-constexpr unsigned int cInertiaSlot[9] = {0, 1, 2, 1, 3, 4, 2, 4, 5};
 
 // An array of `count` elements of `elementSize` bytes from the pair; null when
 // its size does not fit the pair's unsigned int or the heap has none.
@@ -48,6 +44,20 @@ template <typename T> void GiveArrayBack(T*& array)
     ZEQKelFree_F(&block, 0, nullptr);
     array = nullptr;
 }
+
+// The accessors were exported functions before they moved into the header,
+// and programs built then still call them. Naming them here makes the library
+// emit them, with the class's export.
+[[maybe_unused]] __attribute__((used)) void (ZEQKelMassMatrix::*const cSetters[])(
+    unsigned int, unsigned int, double) = {&ZEQKelMassMatrix::SetMassValue};
+[[maybe_unused]] __attribute__((used)) double (ZEQKelMassMatrix::*const cGetters[])(
+    unsigned int, unsigned int) const = {&ZEQKelMassMatrix::GetMassValue};
+[[maybe_unused]] __attribute__((used)) void (ZEQKelMassMatrix::*const cInertiaSetters[])(
+    unsigned int, unsigned int, unsigned int, double) = {&ZEQKelMassMatrix::SetInertiaValue};
+[[maybe_unused]] __attribute__((used)) double (ZEQKelMassMatrix::*const cInertiaGetters[])(
+    unsigned int, unsigned int, unsigned int) const = {&ZEQKelMassMatrix::GetInertiaValue};
+[[maybe_unused]] __attribute__((used)) int (ZEQKelMassMatrix::*const cUserNumberGetters[])(
+    unsigned int) const = {&ZEQKelMassMatrix::GetUserNumber};
 
 } // namespace
 
@@ -69,6 +79,8 @@ bool ZEQKelMassMatrix::TakeArrays(unsigned int count, const int* userNumbers)
 {
     if (count == 0)
         return true; // nothing to hold; every access is out of range
+    // The pair's blocks come zero-filled: every value starts at 0.0 without
+    // another pass over the arrays.
     mMass = static_cast<double*>(TakeArray(count, cMassPerNode * sizeof(double)));
     mInertia = static_cast<double*>(TakeArray(count, cInertiaPerNode * sizeof(double)));
     if (mMass == nullptr || mInertia == nullptr)
@@ -80,10 +92,6 @@ bool ZEQKelMassMatrix::TakeArrays(unsigned int count, const int* userNumbers)
             return false;
         std::memcpy(mUserNumbers, userNumbers, count * sizeof(int));
     }
-    for (unsigned int i = 0; i < count * cMassPerNode; ++i)
-        mMass[i] = 0.0;
-    for (unsigned int i = 0; i < count * cInertiaPerNode; ++i)
-        mInertia[i] = 0.0;
     return true;
 }
 
@@ -92,39 +100,4 @@ void ZEQKelMassMatrix::GiveArraysBack()
     GiveArrayBack(mInertia);
     GiveArrayBack(mMass);
     GiveArrayBack(mUserNumbers);
-}
-
-void ZEQKelMassMatrix::SetMassValue(unsigned int node, unsigned int index, double value)
-{
-    if (node < mNumNodes && index < cMassPerNode)
-        mMass[cMassPerNode * node + index] = value;
-}
-
-double ZEQKelMassMatrix::GetMassValue(unsigned int node, unsigned int index) const
-{
-    if (node < mNumNodes && index < cMassPerNode)
-        return mMass[cMassPerNode * node + index];
-    return 0.0;
-}
-
-void ZEQKelMassMatrix::SetInertiaValue(unsigned int node, unsigned int row, unsigned int column,
-                                       double value)
-{
-    if (node < mNumNodes && row < 3 && column < 3)
-        mInertia[cInertiaPerNode * node + cInertiaSlot[3 * row + column]] = value;
-}
-
-double ZEQKelMassMatrix::GetInertiaValue(unsigned int node, unsigned int row,
-                                         unsigned int column) const
-{
-    if (node < mNumNodes && row < 3 && column < 3)
-        return mInertia[cInertiaPerNode * node + cInertiaSlot[3 * row + column]];
-    return 0.0;
-}
-
-int ZEQKelMassMatrix::GetUserNumber(unsigned int node) const
-{
-    if (mUserNumbers != nullptr && node < mNumNodes)
-        return mUserNumbers[node];
-    return 0;
 }
