@@ -7,6 +7,8 @@
 // Holds a count of declared references. The count belongs to the object, not
 // to its value: a copy starts at 0 and assignment leaves the target's count.
 // The object never deletes itself; the holder that sees 0 decides.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class ZEQKEL_EXPORT ZEQKelCountable : public ZEQKelRoot
 {
     ZEQKEL_CLASS_PATTERN(ZEQKelCountable)
@@ -27,4 +29,5 @@ private:
     int mRefCount;
 };
 
+#pragma GCC diagnostic pop
 #endif

@@ -1,14 +1,18 @@
-// A program built against an installed copy of the library.
+// A program built against the library as a consumer gets it: installed, from
+// a package, or as a subproject.
 #include "ZEQKel.h"
+#include "ZEQKelVersion.h"
 
 #include <cstdio>
+#include <cstring>
 
 int main()
 {
     void* block = ZEQKelMalloc_F(16, __LINE__, nullptr);
-    int ok = block != nullptr && _init_lib_const() == 22 &&
-             ZEQKelCountable::MetaObject()->IsAKindOf(ZEQKelRoot::MetaObject()) == 1;
+    bool ok = block != nullptr && _init_lib_const() == 22 &&
+              ZEQKelCountable::MetaObject()->IsAKindOf(ZEQKelRoot::MetaObject()) == 1 &&
+              std::strcmp(ZEQKelVersion(), ZEQKEL_VERSION) == 0;
     ZEQKelFree_F(&block, __LINE__, nullptr);
-    std::printf("consumer %s\n", ok ? "ok" : "failed");
+    std::printf("consumer %s, version %s\n", ok ? "ok" : "failed", ZEQKelVersion());
     return ok ? 0 : 1;
 }

@@ -1,0 +1,29 @@
+# Shared by abi-baseline.sh and abi-check.sh: how the interface is recorded.
+#
+# abidw reads the library's debug information and keeps the types of the
+# public headers only (the include directories given); paths and source
+# locations are left out and type ids are content hashes, so the record
+# depends on the interface alone.
+abi_dump() { # <library> <output> <include dir>...
+  local library=$1 output=$2
+  shift 2
+  local headers=()
+  for dir in "$@"; do headers+=(--headers-dir "$dir"); done
+  abidw "${headers[@]}" --drop-private-types --no-corpus-path --no-comp-dir-path \
+        --no-show-locs --type-id-style hash --out-file "$output" "$library"
+}
+
+# The version in ZEQKelVersion.h below one of the include directories.
+abi_header_version() { # <include dir>...
+  local dir
+  for dir in "$@"; do
+    if [ -f "$dir/ZEQKelVersion.h" ]; then
+      sed -n 's/^#define ZEQKEL_VERSION "\(.*\)"$/\1/p' "$dir/ZEQKelVersion.h"
+      return
+    fi
+  done
+}
+
+abi_soname() { # <library>
+  readelf -d "$1" | sed -n 's/.*(SONAME).*\[\(.*\)\]$/\1/p'
+}
