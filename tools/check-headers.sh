@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Compiles every public header alone, and ZEQKel.h with the README's example
-# class, as a consumer would: strict warnings as errors, C++17, 20 and 23,
-# with each of g++ and clang++ that is installed. Syntax only, in parallel.
+# class, as a consumer would: strict warnings as errors (and every override
+# marked as one), C++17, 20 and 23, with each of g++ and clang++ that is
+# installed. Syntax only, in parallel.
 #
 #   tools/check-headers.sh <include dir>... [-- <README.md>]
 #
@@ -46,7 +47,8 @@ if [ -n "$readme" ]; then
 fi
 
 flags=(-fsyntax-only -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
-       -Wold-style-cast -Wnon-virtual-dtor -Wzero-as-null-pointer-constant -Werror)
+       -Wold-style-cast -Wnon-virtual-dtor -Wzero-as-null-pointer-constant -Werror
+       -Wsuggest-override)
 for dir in "${include_dirs[@]}"; do flags+=("-I$dir"); done
 
 compilers=()
@@ -87,19 +89,22 @@ check_one() {
   local compiler=$1 standard=$2 source=$3 log
   shift 3
   log="$work/$(basename "$source" .cpp).$compiler.$standard.log"
+  # Clang also names a destructor that overrides without saying so.
+  case "$compiler" in clang*) set -- "$@" -Wsuggest-destructor-override ;; esac
   if ! "$compiler" -std="$standard" "$@" "$source" >"$log" 2>&1; then
-    echo "FAIL $compiler -std=$standard $(basename "$source" .cpp | sed 's/^alone_//')"
-    cat "$log"
+    { echo "FAIL $compiler -std=$standard $(basename "$source" .cpp | sed 's/^alone_//')"; cat "$log"; } >"$log.failed"
   fi
 }
 export -f check_one
 
-failures=$(tr '\t' '\n' <"$jobs" | xargs -d '\n' -n 3 -P "$(nproc)" \
-             bash -c 'check_one "$@" '"$(printf '%q ' "${flags[@]}")" _ || true)
+tr '\t' '\n' <"$jobs" | xargs -d '\n' -n 3 -P "$(nproc)" \
+  bash -c 'check_one "$@" '"$(printf '%q ' "${flags[@]}")" _
 checked=$(wc -l <"$jobs")
-if [ -n "$failures" ]; then
-  printf '%s\n' "$failures"
-  echo "$(printf '%s\n' "$failures" | grep -c '^FAIL') of $checked header compiles failed"
+failed=$(find "$work" -name '*.failed' | sort)
+if [ -n "$failed" ]; then
+  # shellcheck disable=SC2086
+  cat $failed
+  echo "$(echo "$failed" | wc -l) of $checked header compiles failed"
   exit 1
 fi
 echo "$checked header compiles clean"
