@@ -19,7 +19,11 @@ set(ZEQKEL_DOXYGEN_OUTPUT ${PROJECT_BINARY_DIR}/docs)
 # half is build machinery.
 set(ZEQKEL_DOXYGEN_INPUT "${PROJECT_SOURCE_DIR}/ZEQKel/include ${ZEQKEL_GENERATED_INCLUDE_DIR}/ZEQKelVersion.h ${PROJECT_SOURCE_DIR}/docs/mainpage.md")
 configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${ZEQKEL_DOXYGEN_OUTPUT}/Doxyfile @ONLY)
+file(GLOB zeqkel_documented_headers ${PROJECT_SOURCE_DIR}/ZEQKel/include/*.h)
+list(APPEND zeqkel_documented_headers ${ZEQKEL_GENERATED_INCLUDE_DIR}/ZEQKelVersion.h)
 add_custom_target(docs
+  COMMAND ${CMAKE_COMMAND} "-DHEADERS=${zeqkel_documented_headers}"
+    -P ${PROJECT_SOURCE_DIR}/cmake/CheckFileComments.cmake
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ZEQKEL_DOXYGEN_OUTPUT}
   COMMAND Doxygen::doxygen ${ZEQKEL_DOXYGEN_OUTPUT}/Doxyfile
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
