@@ -9,21 +9,23 @@
 #
 #   tools/abi-check.sh <library> <include dir>...
 #
-# Exit 0 when the policy holds, 1 when not, 77 when abigail-tools is missing.
+# The baseline is read from abi/ (or from ZEQKEL_ABI_DIR). Exit 0 when the
+# policy holds, 1 when not, 77 when abigail-tools is missing.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 . "$root/tools/abi-common.sh"
 
 library=$1
 shift
-baseline="$root/abi/ZEQKel.abi"
+abi_dir="${ZEQKEL_ABI_DIR:-$root/abi}"
+baseline="$abi_dir/ZEQKel.abi"
 if ! command -v abidw >/dev/null || ! command -v abidiff >/dev/null; then
   echo "abidw/abidiff are missing (Debian: abigail-tools): not checked"
   exit 77
 fi
-[ -f "$baseline" ] && [ -f "$root/abi/VERSION" ] || { echo "no baseline in abi/" >&2; exit 1; }
+[ -f "$baseline" ] && [ -f "$abi_dir/VERSION" ] || { echo "no baseline in $abi_dir" >&2; exit 1; }
 
-read_field() { sed -n "s/^$1 //p" "$root/abi/VERSION"; }
+read_field() { sed -n "s/^$1 //p" "$abi_dir/VERSION"; }
 base_version=$(read_field version)
 base_soname=$(read_field soname)
 version=$(abi_header_version "$@")
