@@ -7,8 +7,13 @@
 #define ZEQKEL_EXPORT_H
 
 // Defines ZEQKEL_EXPORT for the library type this copy of the headers was
-// installed with.
+// installed with (the build generates it). Headers used straight from the
+// source tree have none and describe the shared library.
+#if __has_include("ZEQKelExportGenerated.h")
 #include "ZEQKelExportGenerated.h"
+#else
+#define ZEQKEL_EXPORT __attribute__((visibility("default")))
+#endif
 
 /// Marks a static object that must be initialised by the loader, before any code
 /// runs (the meta classes). Clang checks it; elsewhere a constexpr constructor
