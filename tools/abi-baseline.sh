@@ -6,8 +6,9 @@
 #
 #   tools/abi-baseline.sh
 #
-# Run it for a release whose major version was raised, or to begin the checked
-# releases; commit both files with the version change.
+# Run it for each release (always for one whose major version was raised);
+# commit both files with the release. tools/abi-check.sh then holds the next
+# changes to the policy against it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/abi-common.sh
