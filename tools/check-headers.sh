@@ -6,6 +6,9 @@
 #
 #   tools/check-headers.sh <include dir>... [-- <README.md>]
 #
+# Without arguments: the source tree's headers, those the default preset's
+# build generated (build/default/generated/include) and the README.
+#
 # Prints one line per failing compile (and its diagnostics), exits 1 if any.
 set -euo pipefail
 
@@ -19,8 +22,13 @@ while [ $# -gt 0 ]; do
   shift
 done
 if [ ${#include_dirs[@]} -eq 0 ]; then
-  echo "usage: $0 <include dir>... [-- <README.md>]" >&2
-  exit 2
+  root="$(cd "$(dirname "$0")/.." && pwd)"
+  include_dirs=("$root/ZEQKel/include" "$root/build/default/generated/include")
+  readme="$root/README.md"
+  if [ ! -f "$root/build/default/generated/include/ZEQKelVersion.h" ]; then
+    echo "no generated headers: run cmake --preset default first" >&2
+    exit 2
+  fi
 fi
 
 work=$(mktemp -d)
