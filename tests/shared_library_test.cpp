@@ -94,7 +94,9 @@ TEST(SharedLibrary, ReferencesNoThrowingRuntimeFunction)
 
 TEST(SharedLibrary, ExportsOnlyItsInterface)
 {
-    const std::string library = std::string(ZEQKEL_BINARY_DIR) + "/libZEQKel.so";
+    if (!ZEQKEL_SHARED_LIBRARY)
+        GTEST_SKIP() << "the static library has no dynamic symbol table";
+    const std::string library = ZEQKEL_LIBRARY_FILE;
     zeqkel_test::ChildResult listing =
         zeqkel_test::RunProgram({"nm", "-D", "--defined-only", "-C", library});
     if (listing.exitCode != 0)

@@ -1,4 +1,5 @@
-// Everything the library offers, in one include.
+/// \file ZEQKel.h
+/// Everything the library offers, in one include.
 #ifndef ZEQKEL_H
 #define ZEQKEL_H
 
@@ -21,5 +22,6 @@
 #include "ZEQKelUnit.h"
 #include "ZEQKelVariant.h"
 #include "ZEQKelMassMatrix.h"
+#include "ZEQKelVersion.h"
 
 #endif

@@ -1,14 +1,23 @@
-// Build support for every public header: the export and constant-initialisation
-// markers. The shared library is built with hidden visibility; only what carries
-// ZEQKEL_EXPORT is part of its interface.
+/// \file ZEQKelExport.h
+/// Build support for every public header: the export and constant-initialisation
+/// markers. The shared library is built with hidden visibility; only what carries
+/// ZEQKEL_EXPORT is part of its interface. For the static library the marker is
+/// empty.
 #ifndef ZEQKEL_EXPORT_H
 #define ZEQKEL_EXPORT_H
 
+// Defines ZEQKEL_EXPORT for the library type this copy of the headers was
+// installed with (the build generates it). Headers used straight from the
+// source tree have none and describe the shared library.
+#if __has_include("ZEQKelExportGenerated.h")
+#include "ZEQKelExportGenerated.h"
+#else
 #define ZEQKEL_EXPORT __attribute__((visibility("default")))
+#endif
 
-// Marks a static object that must be initialised by the loader, before any code
-// runs (the meta classes). Clang checks it; elsewhere a constexpr constructor
-// with constant arguments gives the same guarantee.
+/// Marks a static object that must be initialised by the loader, before any code
+/// runs (the meta classes). Clang checks it; elsewhere a constexpr constructor
+/// with constant arguments gives the same guarantee.
 #if defined(__clang__)
 #define ZEQKEL_CONSTINIT [[clang::require_constant_initialization]]
 #else

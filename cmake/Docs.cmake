@@ -1,0 +1,31 @@
+# The API reference: `cmake --build <dir> --target docs` runs Doxygen over the
+# public headers into <dir>/docs/html, with the class tree drawn by Graphviz.
+# An undocumented public member is an error (the target fails).
+find_package(Doxygen QUIET OPTIONAL_COMPONENTS dot)
+if(NOT DOXYGEN_FOUND)
+  message(STATUS "Doxygen not found: no target docs")
+  return()
+endif()
+if(TARGET Doxygen::dot)
+  set(ZEQKEL_DOXYGEN_HAVE_DOT YES)
+  get_target_property(ZEQKEL_DOXYGEN_DOT_PATH Doxygen::dot IMPORTED_LOCATION)
+  get_filename_component(ZEQKEL_DOXYGEN_DOT_PATH "${ZEQKEL_DOXYGEN_DOT_PATH}" DIRECTORY)
+else()
+  set(ZEQKEL_DOXYGEN_HAVE_DOT NO)
+  set(ZEQKEL_DOXYGEN_DOT_PATH "")
+endif()
+set(ZEQKEL_DOXYGEN_OUTPUT ${PROJECT_BINARY_DIR}/docs)
+# The reference covers what a consumer includes; the export marker's generated
+# half is build machinery.
+set(ZEQKEL_DOXYGEN_INPUT "${PROJECT_SOURCE_DIR}/ZEQKel/include ${ZEQKEL_GENERATED_INCLUDE_DIR}/ZEQKelVersion.h ${PROJECT_SOURCE_DIR}/docs/mainpage.md")
+configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${ZEQKEL_DOXYGEN_OUTPUT}/Doxyfile @ONLY)
+file(GLOB zeqkel_documented_headers ${PROJECT_SOURCE_DIR}/ZEQKel/include/*.h)
+list(APPEND zeqkel_documented_headers ${ZEQKEL_GENERATED_INCLUDE_DIR}/ZEQKelVersion.h)
+add_custom_target(docs
+  COMMAND ${CMAKE_COMMAND} "-DHEADERS=${zeqkel_documented_headers}"
+    -P ${PROJECT_SOURCE_DIR}/cmake/CheckFileComments.cmake
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ZEQKEL_DOXYGEN_OUTPUT}
+  COMMAND Doxygen::doxygen ${ZEQKEL_DOXYGEN_OUTPUT}/Doxyfile
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+  COMMENT "Building the API reference in ${ZEQKEL_DOXYGEN_OUTPUT}/html"
+  VERBATIM)
