@@ -1,8 +1,9 @@
 // The file class and file positions beside their standard peers, each pair in
 // one process:
 //   GetLine         lines into a buffer, against fgets on the same kind of
-//                   stream (then the same trimming of the line end) and
-//                   against std::getline on an std::ifstream;
+//                   stream, then the same trimming of the line end ("fgets")
+//                   or none ("fgets_untrimmed"), and against std::getline on
+//                   an std::ifstream;
 //   WholeLine       lines into a string, against std::getline into a
 //                   std::string;
 //   BlockRead       block reads against std::ifstream::read;
@@ -81,6 +82,21 @@ void FgetsGetLine(benchmark::State& state)
             line[length] = '\0';
             characters += std::char_traits<char>::length(line);
         }
+        std::fclose(file);
+        benchmark::DoNotOptimize(characters);
+    }
+}
+
+// fgets alone, the line end left on.
+void BareFgetsGetLine(benchmark::State& state)
+{
+    char line[128];
+    for (auto _ : state)
+    {
+        std::FILE* file = std::fopen(TextFile().c_str(), "rb");
+        std::size_t characters = 0;
+        while (std::fgets(line, sizeof line, file) != nullptr)
+            characters += std::char_traits<char>::length(line);
         std::fclose(file);
         benchmark::DoNotOptimize(characters);
     }
@@ -246,6 +262,7 @@ void StdPositionText(benchmark::State& state)
 
 BENCHMARK(LibraryGetLine)->Name("GetLine/ZEQKel");
 BENCHMARK(FgetsGetLine)->Name("GetLine/fgets");
+BENCHMARK(BareFgetsGetLine)->Name("GetLine/fgets_untrimmed");
 BENCHMARK(StdGetLine)->Name("GetLine/std");
 BENCHMARK(LibraryWholeLine)->Name("WholeLine/ZEQKel");
 BENCHMARK(StdWholeLine)->Name("WholeLine/std");

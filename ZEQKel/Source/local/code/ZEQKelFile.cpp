@@ -351,11 +351,10 @@ bool IsControlCharacter(char c)
     return code < 32 || code == 127;
 }
 
-// The length of a line read into chars[0, count): up to its first NUL, as the
-// C string it becomes, less its trailing control characters.
-std::size_t VisibleLength(const char* chars, std::size_t count)
+// The length of a line's text of `length` characters, less its trailing
+// control characters.
+std::size_t TrimmedLength(const char* chars, std::size_t length)
 {
-    std::size_t length = strnlen(chars, count);
     while (length > 0 && IsControlCharacter(chars[length - 1]))
         --length;
     return length;
@@ -367,6 +366,8 @@ std::size_t VisibleLength(const char* chars, std::size_t count)
 // file belongs to one thread at a time); only an empty buffer is refilled
 // through the C library. And a read interrupted by a signal (EINTR) is
 // resumed rather than ended, so that no character read before it is lost.
+// It also finds where the text of the line ends, at its first NUL, as the
+// characters pass.
 class LineReader
 {
 public:
@@ -378,9 +379,13 @@ public:
     };
 
     explicit LineReader(std::FILE* stream)
-        : mStream(stream), mErrorBefore(ferror_unlocked(stream) != 0)
+        : mStream(stream), mErrorBefore(ferror_unlocked(stream) != 0), mFirstNul(cNoNul)
     {
     }
+
+    // The length of the line's text when `count` characters were read: up to
+    // the first NUL, as the C string it becomes.
+    std::size_t TextLength(std::size_t count) const { return std::min(count, mFirstNul); }
 
     // Appends characters to out[count, room) up to and including a line feed;
     // count grows by the characters taken.
@@ -398,6 +403,8 @@ public:
                         continue;
                     return End::Stream;
                 }
+                if (c == '\0' && mFirstNul == cNoNul)
+                    mFirstNul = count;
                 out[count++] = static_cast<char>(c);
                 if (c == '\n')
                     return End::LineFeed;
@@ -408,6 +415,14 @@ public:
             const void* const feed = std::memchr(from, '\n', most);
             const std::size_t taken =
                 feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - from) + 1 : most;
+            // Searched in the stream's buffer, not in the copy just written,
+            // whose reads would wait for the copy's stores.
+            if (mFirstNul == cNoNul)
+            {
+                const std::size_t text = strnlen(from, taken);
+                if (text < taken)
+                    mFirstNul = count + text;
+            }
             std::memcpy(out + count, from, taken);
             Consume(taken);
             count += taken;
@@ -418,6 +433,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t cNoNul = static_cast<std::size_t>(-1);
+
     // After a read that gave nothing: true when a signal interrupted it. The
     // error indicator that the interruption set is cleared again (unless the
     // stream had one before), and so is errno, so that the line goes on.
@@ -449,6 +466,7 @@ private:
 
     std::FILE* mStream;
     bool mErrorBefore;
+    std::size_t mFirstNul; // where the text ends, cNoNul while no NUL was seen
 };
 
 // The characters of one whole line: on the stack while they fit, then in a
@@ -637,7 +655,7 @@ bool ZEQKelFile::GetLine(char* buffer, int size, int rememberPos)
         return false;
     }
     mErrno = 0;
-    buffer[VisibleLength(buffer, count)] = '\0';
+    buffer[TrimmedLength(buffer, reader.TextLength(count))] = '\0';
     return true;
 }
 
@@ -664,7 +682,7 @@ bool ZEQKelFile::GetLine(ZEQKelString& line, int rememberPos)
         mErrno = errno;
         return false;
     }
-    const std::size_t length = VisibleLength(store.Chars(), store.Count());
+    const std::size_t length = TrimmedLength(store.Chars(), reader.TextLength(store.Count()));
     // An empty line shares the empty string and so needs no memory.
     ZEQKelString text;
     if (length > 0)
