@@ -145,29 +145,48 @@ void ZEQKelFormatConversion::ConvString(int in, int& out)
 namespace
 {
 
+// What the position text of a value is made of: an optional '!' and the
+// base-64 digits of the magnitude (none for 0).
+struct PositionTextParts
+{
+    std::uint64_t magnitude; // 2^63 for -2^63 too
+    bool negative;
+    int digits;
+
+    explicit PositionTextParts(std::int64_t value)
+        : magnitude(value < 0 ? 0 - static_cast<std::uint64_t>(value)
+                              : static_cast<std::uint64_t>(value)),
+          negative(value < 0),
+          digits(magnitude == 0 ? 0 : (64 - __builtin_clzll(magnitude) + 5) / 6)
+    {
+    }
+    int Length() const { return digits + (negative ? 1 : 0); }
+};
+
+// Writes the lowest `places` base-64 digits of `magnitude` backwards from
+// `end`, leading zeros included.
+void WriteDigitsBefore(char* end, std::uint64_t magnitude, int places)
+{
+    for (int place = 1; place <= places; ++place)
+    {
+        end[-place] = static_cast<char>('0' + (magnitude & 63));
+        magnitude >>= 6;
+    }
+}
+
 // Builds the position text of `value` backwards from `end`, which must have
 // cMaxTextLength characters in front of it; returns the first character.
-// All eleven digit places are written, leading zeros included, and the text
-// then starts at the highest digit that is not zero: a fixed number of steps,
-// so that the length of the text costs no mispredicted loop exit.
+// All digit places are written, leading zeros too, and the text then starts
+// at the highest digit that is not zero: a fixed number of steps, so that the
+// length of the text costs no mispredicted loop exit.
 char* PositionTextBefore(char* end, std::int64_t value)
 {
-    constexpr int cDigitPlaces = ZEQKelFilePos::cMaxTextLength - 1;
-    const bool negative = value < 0;
-    // The magnitude in unsigned arithmetic: 2^63 for -2^63 too.
-    const std::uint64_t bits = static_cast<std::uint64_t>(value);
-    const std::uint64_t magnitude = negative ? 0 - bits : bits;
-    std::uint64_t rest = magnitude;
-    for (int place = 1; place <= cDigitPlaces; ++place)
-    {
-        end[-place] = static_cast<char>('0' + (rest & 63));
-        rest >>= 6;
-    }
-    const int significantBits = magnitude == 0 ? 0 : 64 - __builtin_clzll(magnitude);
-    char* const first = end - (significantBits + 5) / 6;
+    const PositionTextParts parts(value);
+    WriteDigitsBefore(end, parts.magnitude, ZEQKelFilePos::cMaxTextLength - 1);
+    char* const first = end - parts.digits;
     // The place in front of the highest digit is a leading zero or spare.
     first[-1] = '!';
-    return negative ? first - 1 : first;
+    return parts.negative ? first - 1 : first;
 }
 
 std::int64_t PositionTextValue(const char* text)
@@ -216,11 +235,16 @@ void ZEQKelFilePos::Get(unsigned int& low, int& high) const
 
 ZEQKelString ZEQKelFilePos::Get() const
 {
-    char text[cMaxTextLength + 1];
-    char* const end = text + cMaxTextLength;
-    *end = '\0';
-    const char* const first = PositionTextBefore(end, mPos);
-    return ZEQKelString(first, static_cast<unsigned int>(end - first));
+    // The text is written straight into the string's own block: its length
+    // is known before a character is made.
+    const PositionTextParts parts(mPos);
+    const unsigned int length = static_cast<unsigned int>(parts.Length());
+    if (length == 0)
+        return ZEQKelString();
+    ZEQKelString text('!', length);
+    if (text.length() == length) // else memory ran out: the empty string
+        WriteDigitsBefore(text.data() + length, parts.magnitude, parts.digits);
+    return text;
 }
 
 bool ZEQKelFilePos::WriteToFile(ZEQKelFile& file) const
