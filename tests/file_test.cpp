@@ -898,15 +898,18 @@ struct ModelLine
 };
 
 // The lines a file of `content` holds, as GetLine hands them out: each ends
-// after a line feed, its text at the first NUL, less trailing control
-// characters.
-std::vector<ModelLine> ModelLines(const std::string& content)
+// after a line feed or after `room` characters, its text at the first NUL,
+// less trailing control characters.
+std::vector<ModelLine> ModelLines(const std::string& content,
+                                  std::size_t room = std::string::npos)
 {
     std::vector<ModelLine> lines;
     for (std::size_t at = 0; at < content.size();)
     {
         const std::size_t feed = content.find('\n', at);
-        const std::size_t end = feed == std::string::npos ? content.size() : feed + 1;
+        std::size_t end = feed == std::string::npos ? content.size() : feed + 1;
+        if (end - at > room)
+            end = at + room;
         std::string text = content.substr(at, end - at);
         text.resize(std::strlen(text.c_str()));
         while (!text.empty() &&
@@ -966,7 +969,53 @@ TEST_F(FileTest, WholeLinesOfAnyLength)
         EXPECT_EQ(TextOf(line), last);
         EXPECT_TRUE(file.eof());
         EXPECT_EQ(file.GetErrno(), 0);
+
+        // The buffer form: the same lines, in pieces of size - 1 characters.
+        for (const int size : {2, 3, 16, 17, 18, 33, 100})
+        {
+            ASSERT_TRUE(file.SetPos(0u, 0));
+            std::vector<char> buffer(static_cast<std::size_t>(size) + 1, '#');
+            for (const ModelLine& expected :
+                 ModelLines(contents[c], static_cast<std::size_t>(size) - 1))
+            {
+                ASSERT_TRUE(file.GetLine(buffer.data(), size, 0)) << "size " << size;
+                EXPECT_EQ(buffer.data(), expected.text) << "size " << size;
+            }
+            EXPECT_EQ(buffer[static_cast<std::size_t>(size)], '#');
+            EXPECT_FALSE(file.GetLine(buffer.data(), size, 0));
+        }
     }
+}
+
+TEST_F(FileTest, LinesEndingWhereTheStreamsBufferEnds)
+{
+    // A stream reads 4096 bytes at a time: the line of each length here ends
+    // (with a line feed or a NUL) at the last byte of the first read, so that
+    // the search for its end sees exactly the line and its terminator.
+    for (std::size_t length = 1; length <= 40; ++length)
+        for (const char end : {'\n', '\0'})
+        {
+            const std::string content = std::string(4096 - length - 2, 'f') + '\n' +
+                                        std::string(length, 'x') + end + "next\n";
+            SCOPED_TRACE("length " + std::to_string(length) + (end ? ", line feed" : ", NUL"));
+            const std::vector<ModelLine> expected = ModelLines(content);
+            ZEQKelFile file(MakeFile("edge.txt", content), "rb");
+            ZEQKelString line;
+            for (const ModelLine& model : expected)
+            {
+                ASSERT_TRUE(file.GetLine(line, 0));
+                EXPECT_EQ(TextOf(line), model.text);
+            }
+            EXPECT_FALSE(file.GetLine(line, 0));
+            ASSERT_TRUE(file.SetPos(0u, 0));
+            std::vector<char> buffer(5000);
+            for (const ModelLine& model : expected)
+            {
+                ASSERT_TRUE(file.GetLine(buffer.data(), static_cast<int>(buffer.size()), 0));
+                EXPECT_EQ(buffer.data(), model.text);
+            }
+            EXPECT_FALSE(file.GetLine(buffer.data(), static_cast<int>(buffer.size()), 0));
+        }
 }
 
 TEST_F(FileTest, BothLineFormsTellTheEndFromAnError)

@@ -29,6 +29,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -384,6 +388,36 @@ std::size_t TrimmedLength(const char* chars, std::size_t length)
     return length;
 }
 
+// The first line feed or NUL in [from, stop), else stop: one pass for both,
+// sixteen characters at a time where SSE2 is there (the last sixteen may
+// overlap the ones before).
+const char* FindLineFeedOrNul(const char* from, const char* stop)
+{
+    const char* p = from;
+#if defined(__SSE2__)
+    if (stop - from >= 16)
+    {
+        const __m128i feed = _mm_set1_epi8('\n');
+        const __m128i nul = _mm_setzero_si128();
+        for (;;)
+        {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const int hits = _mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, feed), _mm_cmpeq_epi8(chunk, nul)));
+            if (hits != 0)
+                return p + __builtin_ctz(static_cast<unsigned int>(hits));
+            if (p + 16 == stop)
+                return stop;
+            p = stop - p >= 32 ? p + 16 : stop - 16;
+        }
+    }
+#endif
+    for (; p != stop; ++p)
+        if (*p == '\n' || *p == '\0')
+            return p;
+    return stop;
+}
+
 // Reads the characters of one line from a stream, as fgets does, with two
 // differences. It takes the characters the stream has already buffered with
 // one search for the line feed and one copy, without the stream's lock (a
@@ -436,21 +470,23 @@ public:
             }
             const char* const from = BufferedChars();
             const std::size_t most = std::min(buffered, room - count);
-            const void* const feed = std::memchr(from, '\n', most);
-            const std::size_t taken =
-                feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - from) + 1 : most;
-            // Searched in the stream's buffer, not in the copy just written,
+            const char* const stop = from + most;
+            // Searched in the stream's buffer, not in the copy made below,
             // whose reads would wait for the copy's stores.
-            if (mFirstNul == cNoNul)
+            const char* feed = FindLineFeedOrNul(from, stop);
+            if (feed != stop && *feed == '\0')
             {
-                const std::size_t text = strnlen(from, taken);
-                if (text < taken)
-                    mFirstNul = count + text;
+                if (mFirstNul == cNoNul)
+                    mFirstNul = count + static_cast<std::size_t>(feed - from);
+                feed = static_cast<const char*>(std::memchr(feed, '\n', static_cast<std::size_t>(stop - feed)));
+                if (feed == nullptr)
+                    feed = stop;
             }
+            const std::size_t taken = static_cast<std::size_t>(feed - from) + (feed != stop ? 1 : 0);
             std::memcpy(out + count, from, taken);
             Consume(taken);
             count += taken;
-            if (feed)
+            if (feed != stop)
                 return End::LineFeed;
         }
         return End::Full;
