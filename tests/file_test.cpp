@@ -900,8 +900,7 @@ struct ModelLine
 // The lines a file of `content` holds, as GetLine hands them out: each ends
 // after a line feed or after `room` characters, its text at the first NUL,
 // less trailing control characters.
-std::vector<ModelLine> ModelLines(const std::string& content,
-                                  std::size_t room = std::string::npos)
+std::vector<ModelLine> ModelLines(const std::string& content, std::size_t room = std::string::npos)
 {
     std::vector<ModelLine> lines;
     for (std::size_t at = 0; at < content.size();)
@@ -960,7 +959,8 @@ TEST_F(FileTest, WholeLinesOfAnyLength)
             ASSERT_TRUE(file.GetLine(line, 1));
             EXPECT_EQ(TextOf(line), expected.text);
             EXPECT_EQ(std::strlen(line.c_str()), line.length());
-            EXPECT_TRUE(file.GetWritePos() == ZEQKelFilePos(static_cast<unsigned int>(expected.start), 0));
+            EXPECT_TRUE(file.GetWritePos() ==
+                        ZEQKelFilePos(static_cast<unsigned int>(expected.start), 0));
             EXPECT_EQ(file.GetErrno(), 0);
         }
         // At the end: false, the line kept, the end told apart from an error.
@@ -1233,8 +1233,8 @@ TEST_F(FileTest, SignalsInterruptNoLine)
             {
                 if (!form.getLine(file, text) || text != InterruptedLine(whole))
                 {
-                    ADD_FAILURE() << "line " << whole << " came back as '" << text
-                                  << "', error " << file.GetErrno();
+                    ADD_FAILURE() << "line " << whole << " came back as '" << text << "', error "
+                                  << file.GetErrno();
                     break;
                 }
             }

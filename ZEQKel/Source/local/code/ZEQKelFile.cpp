@@ -420,7 +420,7 @@ const char* FindLineFeedOrNul(const char* from, const char* stop)
 
 // Reads the characters of one line from a stream, as fgets does, with two
 // differences. It takes the characters the stream has already buffered with
-// one search for the line feed and one copy, without the stream's lock (a
+// one search for the line's end and one copy, without the stream's lock (a
 // file belongs to one thread at a time); only an empty buffer is refilled
 // through the C library. And a read interrupted by a signal (EINTR) is
 // resumed rather than ended, so that no character read before it is lost.
@@ -478,11 +478,13 @@ public:
             {
                 if (mFirstNul == cNoNul)
                     mFirstNul = count + static_cast<std::size_t>(feed - from);
-                feed = static_cast<const char*>(std::memchr(feed, '\n', static_cast<std::size_t>(stop - feed)));
+                feed = static_cast<const char*>(
+                    std::memchr(feed, '\n', static_cast<std::size_t>(stop - feed)));
                 if (feed == nullptr)
                     feed = stop;
             }
-            const std::size_t taken = static_cast<std::size_t>(feed - from) + (feed != stop ? 1 : 0);
+            const std::size_t taken =
+                static_cast<std::size_t>(feed - from) + (feed != stop ? 1 : 0);
             std::memcpy(out + count, from, taken);
             Consume(taken);
             count += taken;
@@ -516,11 +518,23 @@ private:
     {
         return static_cast<std::size_t>(mStream->_IO_read_end - mStream->_IO_read_ptr);
     }
-    const char* BufferedChars() const { return mStream->_IO_read_ptr; }
-    void Consume(std::size_t n) { mStream->_IO_read_ptr += n; }
+    const char* BufferedChars() const
+    {
+        return mStream->_IO_read_ptr;
+    }
+    void Consume(std::size_t n)
+    {
+        mStream->_IO_read_ptr += n;
+    }
 #else
-    std::size_t BufferedCount() const { return 0; }
-    const char* BufferedChars() const { return nullptr; }
+    std::size_t BufferedCount() const
+    {
+        return 0;
+    }
+    const char* BufferedChars() const
+    {
+        return nullptr;
+    }
     void Consume(std::size_t) {}
 #endif
 
@@ -557,8 +571,8 @@ public:
         if (mRoom >= cMaxRoom)
             return false;
         const std::size_t room = std::min(2 * mRoom, cMaxRoom);
-        char* const chars = static_cast<char*>(
-            detail::CHeapRealloc(mChars == mLocal ? nullptr : mChars, room));
+        char* const chars =
+            static_cast<char*>(detail::CHeapRealloc(mChars == mLocal ? nullptr : mChars, room));
         if (chars == nullptr)
             return false;
         if (mChars == mLocal)
