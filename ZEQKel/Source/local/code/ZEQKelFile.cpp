@@ -570,7 +570,8 @@ public:
     {
         if (mRoom >= cMaxRoom)
             return false;
-        const std::size_t room = std::min(2 * mRoom, cMaxRoom);
+        // Doubling could wrap a 32-bit size.
+        const std::size_t room = mRoom > cMaxRoom / 2 ? cMaxRoom : 2 * mRoom;
         char* const chars =
             static_cast<char*>(detail::CHeapRealloc(mChars == mLocal ? nullptr : mChars, room));
         if (chars == nullptr)
