@@ -1,7 +1,16 @@
-// The file class and file positions beside their standard peers: line reads
-// against std::getline on an std::ifstream, block reads against
-// std::ifstream::read, and the position text against std::to_chars and
-// std::from_chars in base 32, each pair in one process.
+// The file class and file positions beside their standard peers, each pair in
+// one process:
+//   GetLine         lines into a buffer, against fgets on the same kind of
+//                   stream, then the same trimming of the line end ("fgets")
+//                   or none ("fgets_untrimmed"), and against std::getline on
+//                   an std::ifstream;
+//   WholeLine       lines into a string, against std::getline into a
+//                   std::string;
+//   BlockRead       block reads against std::ifstream::read;
+//   PositionTextGet the position text of a value as a string, against
+//                   std::to_chars in base 10 into a std::string;
+//   PositionText    the text there and back, against std::to_chars and
+//                   std::from_chars in base 32.
 #include "BenchSupport.h"
 #include "ZEQKel.h"
 
@@ -10,6 +19,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -56,6 +66,42 @@ void LibraryGetLine(benchmark::State& state)
     }
 }
 
+// What a caller of fgets writes to get GetLine's result.
+void FgetsGetLine(benchmark::State& state)
+{
+    char line[128];
+    for (auto _ : state)
+    {
+        std::FILE* file = std::fopen(TextFile().c_str(), "rb");
+        std::size_t characters = 0;
+        while (std::fgets(line, sizeof line, file) != nullptr)
+        {
+            std::size_t length = std::strlen(line);
+            while (length > 0 && static_cast<unsigned char>(line[length - 1]) < 32)
+                --length;
+            line[length] = '\0';
+            characters += std::char_traits<char>::length(line);
+        }
+        std::fclose(file);
+        benchmark::DoNotOptimize(characters);
+    }
+}
+
+// fgets alone, the line end left on.
+void BareFgetsGetLine(benchmark::State& state)
+{
+    char line[128];
+    for (auto _ : state)
+    {
+        std::FILE* file = std::fopen(TextFile().c_str(), "rb");
+        std::size_t characters = 0;
+        while (std::fgets(line, sizeof line, file) != nullptr)
+            characters += std::char_traits<char>::length(line);
+        std::fclose(file);
+        benchmark::DoNotOptimize(characters);
+    }
+}
+
 void StdGetLine(benchmark::State& state)
 {
     std::string line;
@@ -66,6 +112,37 @@ void StdGetLine(benchmark::State& state)
         while (std::getline(file, line))
         {
             // The same trimming of the line end as GetLine's.
+            while (!line.empty() && static_cast<unsigned char>(line.back()) < 32)
+                line.pop_back();
+            characters += line.size();
+        }
+        benchmark::DoNotOptimize(characters);
+    }
+}
+
+void LibraryWholeLine(benchmark::State& state)
+{
+    const ZEQKelString path(TextFile().c_str());
+    ZEQKelString line;
+    for (auto _ : state)
+    {
+        ZEQKelFile file(path, "rb");
+        std::size_t characters = 0;
+        while (file.GetLine(line, 0))
+            characters += line.length();
+        benchmark::DoNotOptimize(characters);
+    }
+}
+
+void StdWholeLine(benchmark::State& state)
+{
+    std::string line;
+    for (auto _ : state)
+    {
+        std::ifstream file(TextFile(), std::ios::binary);
+        std::size_t characters = 0;
+        while (std::getline(file, line))
+        {
             while (!line.empty() && static_cast<unsigned char>(line.back()) < 32)
                 line.pop_back();
             characters += line.size();
@@ -112,6 +189,37 @@ std::vector<long long> PositionValues()
     return values;
 }
 
+void LibraryPositionTextGet(benchmark::State& state)
+{
+    const std::vector<long long> values = PositionValues();
+    for (auto _ : state)
+    {
+        std::size_t characters = 0;
+        for (long long v : values)
+        {
+            const ZEQKelFilePos pos(static_cast<unsigned int>(v), static_cast<int>(v >> 32));
+            characters += pos.Get().length();
+        }
+        benchmark::DoNotOptimize(characters);
+    }
+}
+
+void ToCharsPositionTextGet(benchmark::State& state)
+{
+    const std::vector<long long> values = PositionValues();
+    for (auto _ : state)
+    {
+        std::size_t characters = 0;
+        for (long long v : values)
+        {
+            char digits[24];
+            const std::to_chars_result made = std::to_chars(digits, digits + sizeof digits, v);
+            characters += std::string(digits, made.ptr).size();
+        }
+        benchmark::DoNotOptimize(characters);
+    }
+}
+
 void LibraryPositionText(benchmark::State& state)
 {
     const std::vector<long long> values = PositionValues();
@@ -153,9 +261,15 @@ void StdPositionText(benchmark::State& state)
 }
 
 BENCHMARK(LibraryGetLine)->Name("GetLine/ZEQKel");
+BENCHMARK(FgetsGetLine)->Name("GetLine/fgets");
+BENCHMARK(BareFgetsGetLine)->Name("GetLine/fgets_untrimmed");
 BENCHMARK(StdGetLine)->Name("GetLine/std");
+BENCHMARK(LibraryWholeLine)->Name("WholeLine/ZEQKel");
+BENCHMARK(StdWholeLine)->Name("WholeLine/std");
 BENCHMARK(LibraryBlockRead)->Name("BlockRead/ZEQKel");
 BENCHMARK(StdBlockRead)->Name("BlockRead/std");
+BENCHMARK(LibraryPositionTextGet)->Name("PositionTextGet/ZEQKel");
+BENCHMARK(ToCharsPositionTextGet)->Name("PositionTextGet/to_chars");
 BENCHMARK(LibraryPositionText)->Name("PositionText/ZEQKel");
 BENCHMARK(StdPositionText)->Name("PositionText/std");
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <unistd.h>
 
 void ShowFiles()
@@ -23,6 +24,7 @@ void ShowFiles()
     int high;
     far.Get(low, high);
     std::printf("position 4 GiB + 16: low %u, high %d, text '%s'\n", low, high, far.Get().c_str());
+    std::cout << "a stream prints the same text: '" << far << "'" << std::endl;
     ZEQKelFilePos back;
     back.Set("!10");
     back.Get(low, high);
@@ -42,17 +44,19 @@ void ShowFiles()
         std::printf(", the mark at '%s' (the 8 bytes of Write)\n", file.GetLinePos());
     }
 
-    // Read the lines back, trimmed, remembering where each begins.
+    // Read the lines back whole and trimmed, remembering where each begins.
     ZEQKelFile file(path, "rb");
-    char line[64];
-    for (int i = 0; i < 3 && file.GetLine(line, sizeof line, 1); ++i)
+    ZEQKelString text;
+    for (int i = 0; i < 3 && file.GetLine(text, 1); ++i)
     {
         file.GetWritePos().Get(low, high);
-        std::printf("line at byte %u, text '%s': '%s'\n", low, file.GetLinePos(), line);
+        std::printf("line at byte %u, text '%s': '%s'\n", low, file.GetLinePos(), text.c_str());
     }
 
     // The stored position at the end tells where the third line starts.
     file.SetPos(ZEQKelFilePos(static_cast<unsigned int>(ZEQKelFile::Size(path)) - 8, 0));
+    // A line into a fixed buffer: a longer line would come in pieces.
+    char line[64];
     ZEQKelFilePos stored;
     if (stored.ReadFromFile(file) && file.SetPos(stored) && file.GetLine(line, sizeof line, 0))
         std::printf("stored position '%s' leads to '%s'\n", stored.Get().c_str(), line);

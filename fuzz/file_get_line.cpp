@@ -3,7 +3,8 @@
 // is the file. Every line must match what fgets would give with that buffer
 // (up to size - 1 bytes, through a line feed), cut at an embedded NUL and
 // stripped of trailing control characters, and the remembered mark must be
-// the line's start.
+// the line's start. The whole-line form must give the lines a buffer larger
+// than the file gives.
 #include "FuzzSupport.h"
 
 #include "ZEQKelFile.h"
@@ -72,6 +73,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ZEQKelFile file(ZEQKelString(ScratchPath().c_str()), "rb");
     FUZZ_CHECK(file.good() || contents.empty());
+    const auto checkMark = [&](long start)
+    {
+        if (!remember)
+            return;
+        ZEQKelFilePos mark;
+        mark.Set(file.GetLinePos());
+        unsigned int low;
+        int high;
+        mark.Get(low, high);
+        FUZZ_CHECK(high == 0 && static_cast<long>(low) == start);
+    };
+
+    ZEQKelString whole("before");
+    for (const ExpectedLine& line : ExpectedLines(contents, static_cast<int>(contents.size()) + 2))
+    {
+        FUZZ_CHECK(file.GetLine(whole, remember));
+        FUZZ_CHECK(line.text == std::string(whole.c_str(), whole.length()));
+        checkMark(line.start);
+    }
+    const std::string last(whole.c_str(), whole.length());
+    FUZZ_CHECK(!file.GetLine(whole, remember));
+    FUZZ_CHECK(last == std::string(whole.c_str(), whole.length()));
+    FUZZ_CHECK(file.eof() && file.GetErrno() == 0);
+    FUZZ_CHECK(file.SetPos(0u, 0));
+
     // Two bytes more than the buffer size, to see a write past it.
     std::vector<char> buffer(static_cast<std::size_t>(bufferSize) + 2, '#');
     if (bufferSize < 2)
@@ -86,15 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(file.GetLine(buffer.data(), bufferSize, remember));
         FUZZ_CHECK(buffer[static_cast<std::size_t>(bufferSize)] == '#');
         FUZZ_CHECK(line.text == buffer.data());
-        if (remember)
-        {
-            ZEQKelFilePos mark;
-            mark.Set(file.GetLinePos());
-            unsigned int low;
-            int high;
-            mark.Get(low, high);
-            FUZZ_CHECK(high == 0 && static_cast<long>(low) == line.start);
-        }
+        checkMark(line.start);
     }
     FUZZ_CHECK(!file.GetLine(buffer.data(), bufferSize, remember));
     FUZZ_CHECK(buffer[0] == '\0');

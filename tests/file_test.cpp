@@ -5,18 +5,26 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -876,4 +884,479 @@ TEST_F(FileTest, ExistsForAFileThatMayNotBeRead)
         "files", {locked.c_str(), readable.c_str(), mDir.File("missing.txt")});
     ASSERT_EQ(child.exitCode, 0) << child.output;
     EXPECT_EQ(child.output, "1 0\n1 1\n0 0\n");
+}
+
+// ---- whole lines ----------------------------------------------------------
+
+namespace
+{
+
+struct ModelLine
+{
+    std::string text;
+    std::size_t start;
+};
+
+// The lines a file of `content` holds, as GetLine hands them out: each ends
+// after a line feed or after `room` characters, its text at the first NUL,
+// less trailing control characters.
+std::vector<ModelLine> ModelLines(const std::string& content, std::size_t room = std::string::npos)
+{
+    std::vector<ModelLine> lines;
+    for (std::size_t at = 0; at < content.size();)
+    {
+        const std::size_t feed = content.find('\n', at);
+        std::size_t end = feed == std::string::npos ? content.size() : feed + 1;
+        if (end - at > room)
+            end = at + room;
+        std::string text = content.substr(at, end - at);
+        text.resize(std::strlen(text.c_str()));
+        while (!text.empty() &&
+               (static_cast<unsigned char>(text.back()) < 32 || text.back() == 127))
+            text.pop_back();
+        lines.push_back({text, at});
+        at = end;
+    }
+    return lines;
+}
+
+std::string TextOf(const ZEQKelString& s)
+{
+    return std::string(s.c_str(), s.length());
+}
+
+} // namespace
+
+TEST_F(FileTest, WholeLinesOfAnyLength)
+{
+    std::mt19937 random(20261225);
+    std::vector<std::string> contents = {
+        "",
+        "abc\r\ndefg\nx \t\x7f\n\t\t\nlast",
+        std::string(300, 'a') + "\r\n" + std::string(70000, 'b') + "\t\n\nend\n",
+        std::string("ab\0cd\t\n\0\nxy\0", 13),
+        "\t\r\n\x1f\n \n",
+    };
+    // Random files of the characters that matter, lines short and long.
+    const char alphabet[] = {'a', 'b', ' ', '\t', '\r', '\n', '\0', '\x7f'};
+    for (int round = 0; round < 40; ++round)
+    {
+        std::string content;
+        const std::size_t length = random() % (round % 4 == 0 ? 5000 : 300);
+        for (std::size_t i = 0; i < length; ++i)
+            content += random() % 4 ? 'x' : alphabet[random() % sizeof alphabet];
+        contents.push_back(content);
+    }
+
+    for (std::size_t c = 0; c < contents.size(); ++c)
+    {
+        SCOPED_TRACE("content " + std::to_string(c));
+        ZEQKelFile file(MakeFile("whole.txt", contents[c]), "rb");
+        ASSERT_TRUE(file.good() || contents[c].empty());
+        ZEQKelString line("before");
+        for (const ModelLine& expected : ModelLines(contents[c]))
+        {
+            ASSERT_TRUE(file.GetLine(line, 1));
+            EXPECT_EQ(TextOf(line), expected.text);
+            EXPECT_EQ(std::strlen(line.c_str()), line.length());
+            EXPECT_TRUE(file.GetWritePos() ==
+                        ZEQKelFilePos(static_cast<unsigned int>(expected.start), 0));
+            EXPECT_EQ(file.GetErrno(), 0);
+        }
+        // At the end: false, the line kept, the end told apart from an error.
+        const std::string last = TextOf(line);
+        EXPECT_FALSE(file.GetLine(line, 0));
+        EXPECT_EQ(TextOf(line), last);
+        EXPECT_TRUE(file.eof());
+        EXPECT_EQ(file.GetErrno(), 0);
+
+        // The buffer form: the same lines, in pieces of size - 1 characters.
+        for (const int size : {2, 3, 16, 17, 18, 33, 100})
+        {
+            ASSERT_TRUE(file.SetPos(0u, 0));
+            std::vector<char> buffer(static_cast<std::size_t>(size) + 1, '#');
+            for (const ModelLine& expected :
+                 ModelLines(contents[c], static_cast<std::size_t>(size) - 1))
+            {
+                ASSERT_TRUE(file.GetLine(buffer.data(), size, 0)) << "size " << size;
+                EXPECT_EQ(buffer.data(), expected.text) << "size " << size;
+            }
+            EXPECT_EQ(buffer[static_cast<std::size_t>(size)], '#');
+            EXPECT_FALSE(file.GetLine(buffer.data(), size, 0));
+        }
+    }
+}
+
+TEST_F(FileTest, LinesEndingWhereTheStreamsBufferEnds)
+{
+    // A stream reads 4096 bytes at a time: the line of each length here ends
+    // (with a line feed or a NUL) at the last byte of the first read, so that
+    // the search for its end sees exactly the line and its terminator.
+    for (std::size_t length = 1; length <= 40; ++length)
+        for (const char end : {'\n', '\0'})
+        {
+            const std::string content = std::string(4096 - length - 2, 'f') + '\n' +
+                                        std::string(length, 'x') + end + "next\n";
+            SCOPED_TRACE("length " + std::to_string(length) + (end ? ", line feed" : ", NUL"));
+            const std::vector<ModelLine> expected = ModelLines(content);
+            ZEQKelFile file(MakeFile("edge.txt", content), "rb");
+            ZEQKelString line;
+            for (const ModelLine& model : expected)
+            {
+                ASSERT_TRUE(file.GetLine(line, 0));
+                EXPECT_EQ(TextOf(line), model.text);
+            }
+            EXPECT_FALSE(file.GetLine(line, 0));
+            ASSERT_TRUE(file.SetPos(0u, 0));
+            std::vector<char> buffer(5000);
+            for (const ModelLine& model : expected)
+            {
+                ASSERT_TRUE(file.GetLine(buffer.data(), static_cast<int>(buffer.size()), 0));
+                EXPECT_EQ(buffer.data(), model.text);
+            }
+            EXPECT_FALSE(file.GetLine(buffer.data(), static_cast<int>(buffer.size()), 0));
+        }
+}
+
+TEST_F(FileTest, BothLineFormsTellTheEndFromAnError)
+{
+    // A folder opens for reading, but reading it fails.
+    const ZEQKelString folder(mDir.Path().c_str());
+    const ZEQKelString empty = MakeFile("empty.txt", "");
+    struct Case
+    {
+        ZEQKelString path;
+        int error;
+        bool atEnd;
+    } cases[] = {{empty, 0, true}, {folder, EISDIR, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path.c_str());
+        ZEQKelFile file(c.path, "rb");
+        ZEQKelString line("kept");
+        EXPECT_FALSE(file.GetLine(line, 0));
+        EXPECT_STREQ(line.c_str(), "kept");
+        EXPECT_EQ(file.GetErrno(), c.error);
+        EXPECT_EQ(file.eof(), c.atEnd);
+
+        ASSERT_TRUE(file.SetPos(0u, 0));
+        char buffer[8] = "kept";
+        EXPECT_FALSE(file.GetLine(buffer, sizeof buffer, 0));
+        EXPECT_STREQ(buffer, "");
+        EXPECT_EQ(file.GetErrno(), c.error);
+        EXPECT_EQ(file.eof(), c.atEnd);
+    }
+
+    ZEQKelFile closed;
+    ZEQKelString line("kept");
+    EXPECT_FALSE(closed.GetLine(line, 1));
+    EXPECT_STREQ(line.c_str(), "kept");
+    EXPECT_TRUE(closed.GetWritePos() == ZEQKelFilePos());
+}
+
+TEST_F(FileTest, LinesAndBlocksShareOneStream)
+{
+    ZEQKelFile file(MakeFile("mixed.txt", "abc\ndef\nghi\n"), "rb");
+    char buffer[16];
+    ZEQKelString line;
+    ASSERT_TRUE(file.GetLine(buffer, sizeof buffer, 0));
+    EXPECT_STREQ(buffer, "abc");
+    ASSERT_TRUE(file.Read(buffer, 2));
+    EXPECT_EQ(std::string(buffer, 2), "de");
+    ASSERT_TRUE(file.GetLine(line, 1));
+    EXPECT_STREQ(line.c_str(), "f");
+    EXPECT_STREQ(file.GetLinePos(), "6");
+    EXPECT_STREQ(file.GetPos(), "8");
+    ASSERT_TRUE(file.Skip(-2));
+    ASSERT_TRUE(file.GetLine(line, 0));
+    EXPECT_STREQ(line.c_str(), "f");
+    EXPECT_EQ(file.ReadAndReturnSize(buffer, sizeof buffer), 4u);
+    EXPECT_FALSE(file.GetLine(line, 0));
+    EXPECT_STREQ(line.c_str(), "f");
+}
+
+// ---- reading while signals arrive -----------------------------------------
+
+namespace
+{
+
+std::atomic<int> gAlarms{0};
+
+void CountAlarm(int)
+{
+    gAlarms.fetch_add(1, std::memory_order_relaxed);
+}
+
+// While alive, `signal` goes to `handler`, installed without SA_RESTART, so
+// that a system call waiting in the kernel ends with EINTR.
+class SignalAction
+{
+public:
+    SignalAction(int signal, void (*handler)(int)) : mSignal(signal)
+    {
+        struct sigaction action = {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;
+        sigaction(mSignal, &action, &mOld);
+    }
+    ~SignalAction() { sigaction(mSignal, &mOld, nullptr); }
+    SignalAction(const SignalAction&) = delete;
+    SignalAction& operator=(const SignalAction&) = delete;
+
+private:
+    int mSignal;
+    struct sigaction mOld;
+};
+
+// While alive, SIGALRM arrives every `microseconds`.
+class IntervalTimer
+{
+public:
+    explicit IntervalTimer(long microseconds)
+    {
+        itimerval timer = {};
+        timer.it_interval.tv_usec = microseconds;
+        timer.it_value.tv_usec = microseconds;
+        setitimer(ITIMER_REAL, &timer, nullptr);
+    }
+    ~IntervalTimer()
+    {
+        const itimerval off = {};
+        setitimer(ITIMER_REAL, &off, nullptr);
+    }
+    IntervalTimer(const IntervalTimer&) = delete;
+    IntervalTimer& operator=(const IntervalTimer&) = delete;
+};
+
+// Writes all of `text` to a descriptor; false when the reader has gone.
+bool WriteAll(int descriptor, const std::string& text)
+{
+    for (std::size_t done = 0; done < text.size();)
+    {
+        const ssize_t n = write(descriptor, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Line i of the interrupted writer: short ones and ones longer than a line
+// store on the stack.
+std::string InterruptedLine(int i)
+{
+    return "line " + std::to_string(i) + ' ' + std::string(i % 5 == 0 ? 900 : 20, 'a' + i % 26);
+}
+
+} // namespace
+
+TEST_F(FileTest, SignalsInterruptNoLine)
+{
+    const int cLines = 150;
+    struct Form
+    {
+        const char* name;
+        // One line into `text`; false when none could be read.
+        std::function<bool(ZEQKelFile&, std::string&)> getLine;
+    } forms[] = {
+        {"buffer",
+         [](ZEQKelFile& file, std::string& text)
+         {
+             char buffer[1024];
+             const bool got = file.GetLine(buffer, sizeof buffer, 0);
+             text = buffer;
+             return got;
+         }},
+        {"string",
+         [](ZEQKelFile& file, std::string& text)
+         {
+             ZEQKelString line;
+             const bool got = file.GetLine(line, 0);
+             text = TextOf(line);
+             return got;
+         }},
+    };
+    for (const Form& form : forms)
+    {
+        SCOPED_TRACE(form.name);
+        // A write to the pipe after the reader has gone fails instead of
+        // ending the process.
+        const SignalAction noBrokenPipe(SIGPIPE, SIG_IGN);
+        const SignalAction countAlarms(SIGALRM, CountAlarm);
+        const std::string pipePath = mDir.File(std::string("pipe-") + form.name);
+        ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+
+        // The writer sends every line in three parts with pauses between
+        // them. It blocks the timer's signal, which is thus taken by the
+        // reader, this thread.
+        std::atomic<bool> go{false};
+        sigset_t alarm, before;
+        sigemptyset(&alarm);
+        sigaddset(&alarm, SIGALRM);
+        pthread_sigmask(SIG_BLOCK, &alarm, &before);
+        std::thread writer(
+            [&]
+            {
+                const int out = open(pipePath.c_str(), O_WRONLY);
+                if (out < 0)
+                    return;
+                while (!go)
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                for (int i = 0; i < cLines; ++i)
+                {
+                    const std::string line = InterruptedLine(i) + (i % 2 ? "\r\n" : "\n");
+                    const std::size_t third = line.size() / 3;
+                    if (!WriteAll(out, line.substr(0, third)))
+                        break;
+                    std::this_thread::sleep_for(std::chrono::microseconds(300));
+                    if (!WriteAll(out, line.substr(third, third)))
+                        break;
+                    std::this_thread::sleep_for(std::chrono::microseconds(300));
+                    if (!WriteAll(out, line.substr(2 * third)))
+                        break;
+                }
+                close(out);
+            });
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+
+        {
+            ZEQKelFile file(ZEQKelString(pipePath.c_str()), "rb");
+            const IntervalTimer timer(200);
+            gAlarms = 0;
+            go = true;
+            std::string text;
+            int whole = 0;
+            for (; whole < cLines; ++whole)
+            {
+                if (!form.getLine(file, text) || text != InterruptedLine(whole))
+                {
+                    ADD_FAILURE() << "line " << whole << " came back as '" << text << "', error "
+                                  << file.GetErrno();
+                    break;
+                }
+            }
+            EXPECT_EQ(whole, cLines);
+            if (whole == cLines)
+            {
+                EXPECT_FALSE(form.getLine(file, text));
+                EXPECT_EQ(file.GetErrno(), 0);
+                EXPECT_TRUE(file.eof());
+            }
+            EXPECT_GT(gAlarms.load(), 10) << "the timer did not interrupt the reading";
+            // Closing the pipe ends a writer that still has lines to send.
+        }
+        writer.join();
+    }
+}
+
+// ---- queries on a named pipe ----------------------------------------------
+
+namespace
+{
+
+// Runs `query` on another thread and waits for it a few seconds. A query that
+// still waits then is released by a writer opening the pipe at `pipePath`
+// (a reader waiting in open goes on once a writer comes), and counts as
+// hanging.
+enum class Answer
+{
+    Right,
+    Wrong,
+    Hung
+};
+
+Answer AskPromptly(const std::function<bool()>& query, const std::string& pipePath)
+{
+    std::future<bool> answer = std::async(std::launch::async, query);
+    if (answer.wait_for(std::chrono::seconds(3)) == std::future_status::ready)
+        return answer.get() ? Answer::Right : Answer::Wrong;
+    const int releasing = open(pipePath.c_str(), O_WRONLY | O_NONBLOCK);
+    answer.wait();
+    if (releasing >= 0)
+        close(releasing);
+    return Answer::Hung;
+}
+
+} // namespace
+
+TEST_F(FileTest, QueriesOnANamedPipeAnswerAtOnce)
+{
+    const std::string pipePath = mDir.File("pipe");
+    ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+    const timespec times[2] = {{1200000000, 0}, {1000000000, 0}}; // access, modification
+    ASSERT_EQ(utimensat(AT_FDCWD, pipePath.c_str(), times, 0), 0);
+    struct stat status;
+    ASSERT_EQ(stat(pipePath.c_str(), &status), 0);
+    const ZEQKelString path(pipePath.c_str());
+    const passwd* me = getpwuid(status.st_uid);
+    ASSERT_NE(me, nullptr);
+    const std::string myName = me->pw_name;
+
+    struct Query
+    {
+        const char* name;
+        std::function<bool()> isRight;
+    } queries[] = {
+        {"Exists", [&] { return ZEQKelFile::Exists(path); }},
+        {"ReadAccess", [&] { return ZEQKelFile::ReadAccess(path); }},
+        {"WriteAccess", [&] { return ZEQKelFile::WriteAccess(path); }},
+        {"ModificationTime", [&] { return ZEQKelFile::ModificationTime(path) == 1000000000; }},
+        {"AccessTime", [&] { return ZEQKelFile::AccessTime(path) == 1200000000; }},
+        {"CreationTime",
+         [&]
+         {
+             const int created = ZEQKelFile::CreationTime(path);
+             return created <= status.st_ctime && created >= status.st_ctime - 60;
+         }},
+        {"Owner", [&] { return ZEQKelFile::Owner(path) == static_cast<int>(status.st_uid); }},
+        {"OwnerName",
+         [&]
+         {
+             ZEQKelString name;
+             return ZEQKelFile::OwnerName(path, name) == 0 && name == myName.c_str();
+         }},
+        {"Size", [&] { return ZEQKelFile::Size(path) == 0.0; }},
+        // A pipe that may not be read is there all the same.
+        {"Exists without permission",
+         [&]
+         {
+             chmod(pipePath.c_str(), 0);
+             const bool exists = ZEQKelFile::Exists(path);
+             chmod(pipePath.c_str(), 0600);
+             return exists;
+         }},
+        {"Remove", [&] { return ZEQKelFile::Remove(path) == 0 && !ZEQKelFile::Exists(path); }},
+    };
+    for (const Query& query : queries)
+        EXPECT_EQ(AskPromptly(query.isRight, pipePath), Answer::Right) << query.name;
+}
+
+TEST_F(FileTest, ExistsLeavesAWaitingWriterWaiting)
+{
+    // Opening the pipe to answer would let the writer's open through, and
+    // closing it again would leave the writer without a reader.
+    const std::string pipePath = mDir.File("pipe");
+    ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+    std::atomic<bool> opened{false};
+    std::thread writer(
+        [&]
+        {
+            const int out = open(pipePath.c_str(), O_WRONLY);
+            opened = true;
+            if (out >= 0)
+                close(out);
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(ZEQKelFile::Exists(ZEQKelString(pipePath.c_str())));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(opened);
+    // A reader releases the writer.
+    const int in = open(pipePath.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    if (in >= 0)
+        close(in);
+    EXPECT_TRUE(opened);
 }

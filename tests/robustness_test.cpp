@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -697,6 +698,39 @@ void FileOwnerName(const Failure& failure)
     }
 }
 
+// A whole line longer than the reader keeps on the stack: its store grows
+// and its string takes a block. A failed round leaves the line as it was and
+// the file at the line's start.
+void FileWholeLine(const Failure& failure)
+{
+    Pause setup;
+    const zeqkel_test::TempDir dir;
+    const std::string text(1000, 'x');
+    std::FILE* out = std::fopen(dir.File("line.txt").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs((text + "\r\nnext\n").c_str(), out);
+    std::fclose(out);
+    ZEQKelString path, line;
+    path = dir.File("line.txt").c_str();
+    line = "unchanged";
+    ZEQKelFile file(path, "rb");
+    setup.Resume();
+    const bool got = file.GetLine(line, 0);
+    Pause pause;
+    if (failure.Fired())
+    {
+        EXPECT_FALSE(got);
+        EXPECT_TRUE(Holds(line, "unchanged"));
+        EXPECT_EQ(file.GetErrno(), ENOMEM);
+        ASSERT_TRUE(file.GetLine(line, 0));
+    }
+    else
+    {
+        EXPECT_TRUE(got);
+    }
+    EXPECT_TRUE(Holds(line, text.c_str()));
+}
+
 // ---- the table ------------------------------------------------------------
 
 struct SweptOperation
@@ -748,6 +782,7 @@ const SweptOperation kOperations[] = {
     {"MessageCatalogCopy", MessageCatalogCopy, nullptr},
     {"MessageDisplayCreation", MessageDisplayCreation, nullptr},
     {"FileOwnerName", FileOwnerName, nullptr},
+    {"FileWholeLine", FileWholeLine, nullptr},
 };
 
 // Test names and failure messages show the operation's name.

@@ -29,10 +29,16 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstring>
+#include <ostream>
 
 static_assert(sizeof(off_t) == 8, "the library is built with 64-bit file offsets");
 
@@ -143,24 +149,48 @@ void ZEQKelFormatConversion::ConvString(int in, int& out)
 namespace
 {
 
+// What the position text of a value is made of: an optional '!' and the
+// base-64 digits of the magnitude (none for 0).
+struct PositionTextParts
+{
+    std::uint64_t magnitude; // 2^63 for -2^63 too
+    bool negative;
+    int digits;
+
+    explicit PositionTextParts(std::int64_t value)
+        : magnitude(value < 0 ? 0 - static_cast<std::uint64_t>(value)
+                              : static_cast<std::uint64_t>(value)),
+          negative(value < 0),
+          digits(magnitude == 0 ? 0 : (64 - __builtin_clzll(magnitude) + 5) / 6)
+    {
+    }
+    int Length() const { return digits + (negative ? 1 : 0); }
+};
+
+// Writes the lowest `places` base-64 digits of `magnitude` backwards from
+// `end`, leading zeros included.
+void WriteDigitsBefore(char* end, std::uint64_t magnitude, int places)
+{
+    for (int place = 1; place <= places; ++place)
+    {
+        end[-place] = static_cast<char>('0' + (magnitude & 63));
+        magnitude >>= 6;
+    }
+}
+
 // Builds the position text of `value` backwards from `end`, which must have
 // cMaxTextLength characters in front of it; returns the first character.
+// All digit places are written, leading zeros too, and the text then starts
+// at the highest digit that is not zero: a fixed number of steps, so that the
+// length of the text costs no mispredicted loop exit.
 char* PositionTextBefore(char* end, std::int64_t value)
 {
-    const bool negative = value < 0;
-    // The magnitude in unsigned arithmetic: 2^63 for -2^63 too.
-    std::uint64_t magnitude = static_cast<std::uint64_t>(value);
-    if (negative)
-        magnitude = 0 - magnitude;
-    char* first = end;
-    while (magnitude != 0)
-    {
-        *--first = static_cast<char>('0' + magnitude % 64);
-        magnitude /= 64;
-    }
-    if (negative)
-        *--first = '!';
-    return first;
+    const PositionTextParts parts(value);
+    WriteDigitsBefore(end, parts.magnitude, ZEQKelFilePos::cMaxTextLength - 1);
+    char* const first = end - parts.digits;
+    // The place in front of the highest digit is a leading zero or spare.
+    first[-1] = '!';
+    return parts.negative ? first - 1 : first;
 }
 
 std::int64_t PositionTextValue(const char* text)
@@ -209,11 +239,16 @@ void ZEQKelFilePos::Get(unsigned int& low, int& high) const
 
 ZEQKelString ZEQKelFilePos::Get() const
 {
-    char text[cMaxTextLength + 1];
-    char* const end = text + cMaxTextLength;
-    *end = '\0';
-    const char* const first = PositionTextBefore(end, mPos);
-    return ZEQKelString(first, static_cast<unsigned int>(end - first));
+    // The text is written straight into the string's own block: its length
+    // is known before a character is made.
+    const PositionTextParts parts(mPos);
+    const unsigned int length = static_cast<unsigned int>(parts.Length());
+    if (length == 0)
+        return ZEQKelString();
+    ZEQKelString text('!', length);
+    if (text.length() == length) // else memory ran out: the empty string
+        WriteDigitsBefore(text.data() + length, parts.magnitude, parts.digits);
+    return text;
 }
 
 bool ZEQKelFilePos::WriteToFile(ZEQKelFile& file) const
@@ -303,6 +338,17 @@ ZEQKelFilePos operator*(const ZEQKelFilePos& p, const int& n)
     return n * p;
 }
 
+std::ostream& operator<<(std::ostream& os, const ZEQKelFilePos& pos)
+{
+    char text[ZEQKelFilePos::cMaxTextLength + 1];
+    char* const end = text + ZEQKelFilePos::cMaxTextLength;
+    *end = '\0';
+    unsigned int low;
+    int high;
+    pos.Get(low, high);
+    return os << PositionTextBefore(end, SignedOf64(BitsOf64(high) << 32 | low));
+}
+
 // ---- end of file position -------------------------------------------------
 
 // ---- file -----------------------------------------------------------------
@@ -331,6 +377,227 @@ bool IsControlCharacter(char c)
 {
     const unsigned char code = static_cast<unsigned char>(c);
     return code < 32 || code == 127;
+}
+
+// The length of a line's text of `length` characters, less its trailing
+// control characters.
+std::size_t TrimmedLength(const char* chars, std::size_t length)
+{
+    while (length > 0 && IsControlCharacter(chars[length - 1]))
+        --length;
+    return length;
+}
+
+// The first line feed or NUL in [from, stop), else stop: one pass for both,
+// sixteen characters at a time where SSE2 is there (the last sixteen may
+// overlap the ones before).
+const char* FindLineFeedOrNul(const char* from, const char* stop)
+{
+    const char* p = from;
+#if defined(__SSE2__)
+    if (stop - from >= 16)
+    {
+        const __m128i feed = _mm_set1_epi8('\n');
+        const __m128i nul = _mm_setzero_si128();
+        for (;;)
+        {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const int hits = _mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, feed), _mm_cmpeq_epi8(chunk, nul)));
+            if (hits != 0)
+                return p + __builtin_ctz(static_cast<unsigned int>(hits));
+            if (p + 16 == stop)
+                return stop;
+            p = stop - p >= 32 ? p + 16 : stop - 16;
+        }
+    }
+#endif
+    for (; p != stop; ++p)
+        if (*p == '\n' || *p == '\0')
+            return p;
+    return stop;
+}
+
+// Reads the characters of one line from a stream, as fgets does, with two
+// differences. It takes the characters the stream has already buffered with
+// one search for the line's end and one copy, without the stream's lock (a
+// file belongs to one thread at a time); only an empty buffer is refilled
+// through the C library. And a read interrupted by a signal (EINTR) is
+// resumed rather than ended, so that no character read before it is lost.
+// It also finds where the text of the line ends, at its first NUL, as the
+// characters pass.
+class LineReader
+{
+public:
+    enum class End
+    {
+        LineFeed, // the line is complete, its line feed included
+        Full,     // the room is taken up
+        Stream    // end of file or an error other than EINTR (errno tells)
+    };
+
+    explicit LineReader(std::FILE* stream)
+        : mStream(stream), mErrorBefore(ferror_unlocked(stream) != 0), mFirstNul(cNoNul)
+    {
+    }
+
+    // The length of the line's text when `count` characters were read: up to
+    // the first NUL, as the C string it becomes.
+    std::size_t TextLength(std::size_t count) const { return std::min(count, mFirstNul); }
+
+    // Appends characters to out[count, room) up to and including a line feed;
+    // count grows by the characters taken.
+    End Read(char* out, std::size_t room, std::size_t& count)
+    {
+        while (count < room)
+        {
+            const std::size_t buffered = BufferedCount();
+            if (buffered == 0)
+            {
+                const int c = getc_unlocked(mStream);
+                if (c == EOF)
+                {
+                    if (Interrupted())
+                        continue;
+                    return End::Stream;
+                }
+                if (c == '\0' && mFirstNul == cNoNul)
+                    mFirstNul = count;
+                out[count++] = static_cast<char>(c);
+                if (c == '\n')
+                    return End::LineFeed;
+                continue;
+            }
+            const char* const from = BufferedChars();
+            const std::size_t most = std::min(buffered, room - count);
+            const char* const stop = from + most;
+            // Searched in the stream's buffer, not in the copy made below,
+            // whose reads would wait for the copy's stores.
+            const char* feed = FindLineFeedOrNul(from, stop);
+            if (feed != stop && *feed == '\0')
+            {
+                if (mFirstNul == cNoNul)
+                    mFirstNul = count + static_cast<std::size_t>(feed - from);
+                feed = static_cast<const char*>(
+                    std::memchr(feed, '\n', static_cast<std::size_t>(stop - feed)));
+                if (feed == nullptr)
+                    feed = stop;
+            }
+            const std::size_t taken =
+                static_cast<std::size_t>(feed - from) + (feed != stop ? 1 : 0);
+            std::memcpy(out + count, from, taken);
+            Consume(taken);
+            count += taken;
+            if (feed != stop)
+                return End::LineFeed;
+        }
+        return End::Full;
+    }
+
+private:
+    static constexpr std::size_t cNoNul = static_cast<std::size_t>(-1);
+
+    // After a read that gave nothing: true when a signal interrupted it. The
+    // error indicator that the interruption set is cleared again (unless the
+    // stream had one before), and so is errno, so that the line goes on.
+    bool Interrupted()
+    {
+        if (errno != EINTR || feof_unlocked(mStream))
+            return false;
+        if (!mErrorBefore)
+            clearerr_unlocked(mStream);
+        errno = 0;
+        return true;
+    }
+
+    // The stream's buffered characters: glibc keeps them between the read
+    // pointers of its FILE, where getc_unlocked takes them from. Elsewhere
+    // none are visible, and every character comes through getc_unlocked.
+#if defined(__GLIBC__)
+    std::size_t BufferedCount() const
+    {
+        return static_cast<std::size_t>(mStream->_IO_read_end - mStream->_IO_read_ptr);
+    }
+    const char* BufferedChars() const
+    {
+        return mStream->_IO_read_ptr;
+    }
+    void Consume(std::size_t n)
+    {
+        mStream->_IO_read_ptr += n;
+    }
+#else
+    std::size_t BufferedCount() const
+    {
+        return 0;
+    }
+    const char* BufferedChars() const
+    {
+        return nullptr;
+    }
+    void Consume(std::size_t) {}
+#endif
+
+    std::FILE* mStream;
+    bool mErrorBefore;
+    std::size_t mFirstNul; // where the text ends, cNoNul while no NUL was seen
+};
+
+// The characters of one whole line: on the stack while they fit, then in a
+// block of the C heap that doubles as the line grows.
+class LineStore
+{
+public:
+    // The most characters a line may have: a string's length is 32 bits.
+    static constexpr std::size_t cMaxRoom = UINT_MAX - 64;
+
+    LineStore() : mChars(mLocal), mRoom(sizeof mLocal), mCount(0) {}
+    ~LineStore()
+    {
+        if (mChars != mLocal)
+            detail::CHeapFree(mChars);
+    }
+    LineStore(const LineStore&) = delete;
+    LineStore& operator=(const LineStore&) = delete;
+
+    char* Chars() { return mChars; }
+    std::size_t Room() const { return mRoom; }
+    std::size_t& Count() { return mCount; }
+
+    // Twice the room, the characters kept; false when memory runs out or the
+    // room would pass cMaxRoom.
+    bool Grow()
+    {
+        if (mRoom >= cMaxRoom)
+            return false;
+        // Doubling could wrap a 32-bit size.
+        const std::size_t room = mRoom > cMaxRoom / 2 ? cMaxRoom : 2 * mRoom;
+        char* const chars =
+            static_cast<char*>(detail::CHeapRealloc(mChars == mLocal ? nullptr : mChars, room));
+        if (chars == nullptr)
+            return false;
+        if (mChars == mLocal)
+            std::memcpy(chars, mLocal, mCount);
+        mChars = chars;
+        mRoom = room;
+        return true;
+    }
+
+private:
+    char mLocal[256];
+    char* mChars;
+    std::size_t mRoom;
+    std::size_t mCount;
+};
+
+// Moves the stream back over the count characters just read, so that a line
+// that could not be handed out is read again by the next call. A stream that
+// cannot be positioned (a pipe) keeps going.
+void PutBack(std::FILE* stream, std::size_t count)
+{
+    const off_t at = ftello(stream);
+    if (at >= 0 && static_cast<std::uint64_t>(at) >= count)
+        fseeko(stream, at - static_cast<off_t>(count), SEEK_SET);
 }
 
 int TimeAsInt(time_t seconds)
@@ -447,24 +714,65 @@ bool ZEQKelFile::GetLine(char* buffer, int size, int rememberPos)
         return false;
     if (size < 2)
     {
-        // fgets would read nothing and report an empty line, again and again.
+        // A line of no characters would be an empty line, again and again.
         mErrno = EINVAL;
         return false;
     }
     if (rememberPos)
         GetPos(mWritePos);
     errno = 0;
-    if (std::fgets(buffer, size, mFile) == nullptr)
+    LineReader reader(mFile);
+    std::size_t count = 0;
+    reader.Read(buffer, static_cast<std::size_t>(size) - 1, count);
+    if (count == 0)
     {
-        buffer[0] = '\0';
         mErrno = errno;
         return false;
     }
     mErrno = 0;
-    std::size_t length = std::strlen(buffer);
-    while (length > 0 && IsControlCharacter(buffer[length - 1]))
-        --length;
-    buffer[length] = '\0';
+    buffer[TrimmedLength(buffer, reader.TextLength(count))] = '\0';
+    return true;
+}
+
+bool ZEQKelFile::GetLine(ZEQKelString& line, int rememberPos)
+{
+    if (mFile == nullptr)
+        return false;
+    if (rememberPos)
+        GetPos(mWritePos);
+    errno = 0;
+    LineReader reader(mFile);
+    LineStore store;
+    while (reader.Read(store.Chars(), store.Room(), store.Count()) == LineReader::End::Full)
+    {
+        if (!store.Grow())
+        {
+            mErrno = store.Room() < LineStore::cMaxRoom ? ENOMEM : EOVERFLOW;
+            PutBack(mFile, store.Count());
+            return false;
+        }
+    }
+    if (store.Count() == 0)
+    {
+        mErrno = errno;
+        return false;
+    }
+    const std::size_t length = TrimmedLength(store.Chars(), reader.TextLength(store.Count()));
+    // An empty line shares the empty string and so needs no memory.
+    ZEQKelString text;
+    if (length > 0)
+    {
+        ZEQKelString made(store.Chars(), static_cast<unsigned int>(length));
+        if (made.length() != length)
+        {
+            mErrno = ENOMEM;
+            PutBack(mFile, store.Count());
+            return false;
+        }
+        text.swap(made);
+    }
+    mErrno = 0;
+    line.swap(text);
     return true;
 }
 
@@ -680,10 +988,18 @@ int ZEQKelFile::Remove(const ZEQKelString& path)
 
 bool ZEQKelFile::Exists(const ZEQKelString& path)
 {
-    std::FILE* stream = OpenStream(path.c_str(), "rb");
-    if (stream != nullptr)
+    // A named pipe is there whether or not it may be read, and opening one
+    // would wait for a writer (or, without waiting, release a writer that
+    // waits for a reader, and leave it without one).
+    struct stat status;
+    if (StatusOf(path, status) && S_ISFIFO(status.st_mode))
+        return true;
+    // The open does not wait, for a device either, and takes no terminal.
+    errno = 0;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor >= 0)
     {
-        std::fclose(stream);
+        ::close(descriptor);
         return true;
     }
     return errno == EACCES;
