@@ -1,4 +1,5 @@
-// The 3 x 3 matrix.
+/// \file ZEQKel3DMatrix.h
+/// The 3 x 3 matrix.
 #ifndef ZEQKEL_3DMATRIX_H
 #define ZEQKEL_3DMATRIX_H
 

@@ -1,4 +1,5 @@
-// The 3D vector, the fixed arrays and number formatting.
+/// \file ZEQKel3DVector.h
+/// The 3D vector, the fixed arrays and number formatting.
 #ifndef ZEQKEL_3DVECTOR_H
 #define ZEQKEL_3DVECTOR_H
 
@@ -334,9 +335,9 @@ public:
     T* DirectAccessArray() { return mData; }
 
     /// \name Iteration
+    ///@{
     /// The elements in use, as plain pointers (null for an array without
     /// storage), for range-for and the standard algorithms.
-    ///@{
     T* begin() { return mData; }
     const T* begin() const { return mData; }
     T* end() { return mData ? mData + mSize : mData; }

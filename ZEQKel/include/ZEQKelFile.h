@@ -1,11 +1,12 @@
-// Files, file positions and binary format conversion.
-//
-//   ZEQKelFormatConversion  big-endian (network order) numbers read from or
-//                           written to files, turned into host values and back.
-//   ZEQKelFilePos           a signed 64-bit byte position with a 32-bit pair
-//                           form, a compact text form and an 8-byte stored form.
-//   ZEQKelFile              one C stream with 64-bit positions, and static
-//                           queries on paths.
+/// \file ZEQKelFile.h
+/// Files, file positions and binary format conversion.
+///
+///   ZEQKelFormatConversion  big-endian (network order) numbers read from or
+///                           written to files, turned into host values and back.
+///   ZEQKelFilePos           a signed 64-bit byte position with a 32-bit pair
+///                           form, a compact text form and an 8-byte stored form.
+///   ZEQKelFile              one C stream with 64-bit positions, and static
+///                           queries on paths.
 #ifndef ZEQKEL_FILE_H
 #define ZEQKEL_FILE_H
 

@@ -1,4 +1,5 @@
-// The tracked allocation pair and the library's load-time constant.
+/// \file ZEQKelFunctions.h
+/// The tracked allocation pair and the library's load-time constant.
 #ifndef ZEQKEL_FUNCTIONS_H
 #define ZEQKEL_FUNCTIONS_H
 

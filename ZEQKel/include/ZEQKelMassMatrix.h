@@ -1,4 +1,5 @@
-// The per-node mass and inertia store.
+/// \file ZEQKelMassMatrix.h
+/// The per-node mass and inertia store.
 #ifndef ZEQKEL_MASSMATRIX_H
 #define ZEQKEL_MASSMATRIX_H
 

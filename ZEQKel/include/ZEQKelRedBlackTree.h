@@ -1,24 +1,25 @@
-// The red-black tree engine and its typed trees, sets and maps.
-//
-// Design. All balancing lives in the non-template ZEQKelRbtBase, which works
-// on untyped nodes: Link attaches a new node and rebalances, Remove detaches
-// one, rebalances and destroys it, Iterator::Inc/Dec step in order, and the
-// copy constructor clones a whole tree through the nodes' virtual Clone. The
-// templates on top (ZEQKelRedBlackTree, ZEQKelSet, ZEQKelMap) add the stored
-// value, the key extraction and the order, and nothing else: each of their
-// operations is a descent from Root() followed by one engine call.
-//
-// Two structural choices shape the engine:
-//  - Each tree owns a header node. Its parent link is the root, its left link
-//    the smallest node and its right link the largest; the root's parent is
-//    the header. The header is the end position. It is red, which is how
-//    stepping back from the end recognises it.
-//  - Missing children are not null: they point to one black sentinel shared
-//    by every tree, Nil(). The sentinel's parent link is scratch space that
-//    insertion and removal write, so no two trees may change at the same time.
-//
-// Nothing throws. A tree whose header could not be allocated holds nothing,
-// refuses every insertion and otherwise behaves as an empty tree.
+/// \file ZEQKelRedBlackTree.h
+/// The red-black tree engine and its typed trees, sets and maps.
+///
+/// Design. All balancing lives in the non-template ZEQKelRbtBase, which works
+/// on untyped nodes: Link attaches a new node and rebalances, Remove detaches
+/// one, rebalances and destroys it, Iterator::Inc/Dec step in order, and the
+/// copy constructor clones a whole tree through the nodes' virtual Clone. The
+/// templates on top (ZEQKelRedBlackTree, ZEQKelSet, ZEQKelMap) add the stored
+/// value, the key extraction and the order, and nothing else: each of their
+/// operations is a descent from Root() followed by one engine call.
+///
+/// Two structural choices shape the engine:
+///  - Each tree owns a header node. Its parent link is the root, its left link
+///    the smallest node and its right link the largest; the root's parent is
+///    the header. The header is the end position. It is red, which is how
+///    stepping back from the end recognises it.
+///  - Missing children are not null: they point to one black sentinel shared
+///    by every tree, Nil(). The sentinel's parent link is scratch space that
+///    insertion and removal write, so no two trees may change at the same time.
+///
+/// Nothing throws. A tree whose header could not be allocated holds nothing,
+/// refuses every insertion and otherwise behaves as an empty tree.
 #ifndef ZEQKEL_REDBLACKTREE_H
 #define ZEQKEL_REDBLACKTREE_H
 
@@ -290,10 +291,10 @@ public:
         /// \copydoc operator*()
         pointer operator->() const { return &static_cast<Node*>(this->mNode)->mValue; }
         /// \name Stepping
+        ///@{
         /// To the next (++) or previous (--) value in key order; prefix forms
         /// return the new position, postfix forms the old one. Not past end(),
         /// not before begin().
-        ///@{
         iterator& operator++()
         {
             this->Inc();
@@ -354,10 +355,10 @@ public:
         /// \copydoc operator*()
         const Value* operator->() const { return &static_cast<const Node*>(this->mNode)->mValue; }
         /// \name Stepping
+        ///@{
         /// To the next (++) or previous (--) value in key order; prefix forms
         /// return the new position, postfix forms the old one. Not past end(),
         /// not before begin().
-        ///@{
         const_iterator& operator++()
         {
             this->Inc();
@@ -426,10 +427,10 @@ public:
     void swap(ZEQKelRedBlackTree& other) { Swap(other); }
 
     /// \name Iteration
+    ///@{
     /// In key order from the smallest key, read-only, and backwards from the
     /// largest. end() is the header; a tree without a header gives equal
     /// begin() and end().
-    ///@{
     iterator begin() { return iterator(End() ? LeftMost() : nullptr); }
     iterator end() { return iterator(End()); }
     const_iterator begin() const { return const_iterator(End() ? LeftMost() : nullptr); }

@@ -1,7 +1,8 @@
-// Sorting and searching arrays: comparison functions in the C library's
-// convention, the library's own integer sort, binary search, sorts that remove
-// duplicates, and a helper that finds every element equal to a key in a sorted
-// array of any element type.
+/// \file ZEQKelSortAndSearch.h
+/// Sorting and searching arrays: comparison functions in the C library's
+/// convention, the library's own integer sort, binary search, sorts that remove
+/// duplicates, and a helper that finds every element equal to a key in a sorted
+/// array of any element type.
 #ifndef ZEQKEL_SORTANDSEARCH_H
 #define ZEQKEL_SORTANDSEARCH_H
 

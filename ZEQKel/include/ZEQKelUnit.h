@@ -1,4 +1,5 @@
-// The physical unit.
+/// \file ZEQKelUnit.h
+/// The physical unit.
 #ifndef ZEQKEL_UNIT_H
 #define ZEQKEL_UNIT_H
 

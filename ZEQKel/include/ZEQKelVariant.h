@@ -1,4 +1,5 @@
-// The variant value.
+/// \file ZEQKelVariant.h
+/// The variant value.
 #ifndef ZEQKEL_VARIANT_H
 #define ZEQKEL_VARIANT_H
 
@@ -106,10 +107,10 @@ public:
     ~ZEQKelVariant();
 
     /// \name Plain assignments
+    ///@{
     /// An eKindNone variant takes the value's kind; a typed one stores the
     /// value when its kind accepts it, else stays as it was. Each returns this
     /// variant.
-    ///@{
     ZEQKelVariant& operator=(bool b);
     ZEQKelVariant& operator=(char c);
     ZEQKelVariant& operator=(short s);
@@ -127,9 +128,9 @@ public:
     ZEQKelVariant& operator=(const ZEQKelVariant& other);
 
     /// \name Conversions
+    ///@{
     /// Each accepts the variant's own kind and the narrower kinds of its chain;
     /// any other kind gives zero (zero parts, a zero date).
-    ///@{
     operator bool() const; ///< True only for an eKindBool variant holding true.
     operator char() const;
     operator short() const;

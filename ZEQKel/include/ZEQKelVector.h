@@ -1,16 +1,17 @@
-// The pointer vector and its typed form.
-//
-// Both keep three pointers: the storage runs from the first slot to the limit,
-// the elements from the first slot to the end. Storage comes from the tracked
-// allocation pair and no operation throws: a failure to get storage is a result
-// (0, or end() for the single-value insert) and leaves a defined state.
-//
-// Growth is part of the contract, since callers see capacities and the
-// pointers that insert returns:
-//   - push_back on a full vector doubles the size (1 slot when empty);
-//   - an insertion of n that does not fit grows to size + max(size, n);
-//   - reserve(n) grows to exactly n; constructors, assign and operator= build
-//     exactly what they need; nothing else changes the capacity.
+/// \file ZEQKelVector.h
+/// The pointer vector and its typed form.
+///
+/// Both keep three pointers: the storage runs from the first slot to the limit,
+/// the elements from the first slot to the end. Storage comes from the tracked
+/// allocation pair and no operation throws: a failure to get storage is a result
+/// (0, or end() for the single-value insert) and leaves a defined state.
+///
+/// Growth is part of the contract, since callers see capacities and the
+/// pointers that insert returns:
+///   - push_back on a full vector doubles the size (1 slot when empty);
+///   - an insertion of n that does not fit grows to size + max(size, n);
+///   - reserve(n) grows to exactly n; constructors, assign and operator= build
+///     exactly what they need; nothing else changes the capacity.
 #ifndef ZEQKEL_VECTOR_H
 #define ZEQKEL_VECTOR_H
 
@@ -103,9 +104,9 @@ public:
     int empty() const { return mBegin == mEnd ? 1 : 0; }
 
     /// \name Iteration
+    ///@{
     /// The first slot and one past the last element, forwards, read-only and
     /// backwards (null for a vector without storage).
-    ///@{
     void** begin() { return mBegin; }
     void* const* begin() const { return mBegin; }
     void** end() { return mEnd; }
@@ -121,8 +122,8 @@ public:
     ///@}
 
     /// \name Element access
-    /// The first, the last and the i-th element; unchecked.
     ///@{
+    /// The first, the last and the i-th element; unchecked.
     void*& front() { return *mBegin; }
     void* const& front() const { return *mBegin; }
     void*& back() { return *(mEnd - 1); }
@@ -277,9 +278,9 @@ public:
     int empty() const { return mBegin == mEnd ? 1 : 0; }
 
     /// \name Iteration
+    ///@{
     /// The first slot and one past the last element, forwards, read-only and
     /// backwards (null for a vector without storage).
-    ///@{
     T* begin() { return mBegin; }
     const T* begin() const { return mBegin; }
     T* end() { return mEnd; }
@@ -295,8 +296,8 @@ public:
     ///@}
 
     /// \name Element access
-    /// The first, the last and the i-th element; unchecked.
     ///@{
+    /// The first, the last and the i-th element; unchecked.
     T& front() { return *mBegin; }
     const T& front() const { return *mBegin; }
     T& back() { return *(mEnd - 1); }
