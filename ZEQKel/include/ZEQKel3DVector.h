@@ -335,14 +335,14 @@ public:
     T* DirectAccessArray() { return mData; }
 
     /// \name Iteration
-    ///@{
+    //@{
     /// The elements in use, as plain pointers (null for an array without
     /// storage), for range-for and the standard algorithms.
     T* begin() { return mData; }
     const T* begin() const { return mData; }
     T* end() { return mData ? mData + mSize : mData; }
     const T* end() const { return mData ? mData + mSize : mData; }
-    ///@}
+    //@}
 
 private:
     T* mData;

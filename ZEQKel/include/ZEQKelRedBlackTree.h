@@ -291,7 +291,7 @@ public:
         /// \copydoc operator*()
         pointer operator->() const { return &static_cast<Node*>(this->mNode)->mValue; }
         /// \name Stepping
-        ///@{
+        //@{
         /// To the next (++) or previous (--) value in key order; prefix forms
         /// return the new position, postfix forms the old one. Not past end(),
         /// not before begin().
@@ -317,7 +317,7 @@ public:
             this->Dec();
             return before;
         }
-        ///@}
+        //@}
 
     private:
         friend class ZEQKelRedBlackTree;
@@ -355,7 +355,7 @@ public:
         /// \copydoc operator*()
         const Value* operator->() const { return &static_cast<const Node*>(this->mNode)->mValue; }
         /// \name Stepping
-        ///@{
+        //@{
         /// To the next (++) or previous (--) value in key order; prefix forms
         /// return the new position, postfix forms the old one. Not past end(),
         /// not before begin().
@@ -381,9 +381,11 @@ public:
             this->Dec();
             return before;
         }
-        ///@}
+        //@}
     };
 
+    /// \name Types
+    //@{
     /// The standard names of the tree's types.
     using key_type = Key;
     using value_type = Value;
@@ -394,6 +396,7 @@ public:
     using const_pointer = const Value*;
     using reverse_iterator = std::reverse_iterator<iterator>;
     using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+    //@}
 
     /// An empty tree.
     ZEQKelRedBlackTree() : mCompare() {}
@@ -427,7 +430,7 @@ public:
     void swap(ZEQKelRedBlackTree& other) { Swap(other); }
 
     /// \name Iteration
-    ///@{
+    //@{
     /// In key order from the smallest key, read-only, and backwards from the
     /// largest. end() is the header; a tree without a header gives equal
     /// begin() and end().
@@ -443,7 +446,7 @@ public:
     const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
     const_reverse_iterator crbegin() const { return rbegin(); }
     const_reverse_iterator crend() const { return rend(); }
-    ///@}
+    //@}
 
     /// Inserts a copy of value. Returns the position of the value with that key
     /// and whether this call inserted it; end() and false when no node could be

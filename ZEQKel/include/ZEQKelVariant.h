@@ -107,7 +107,7 @@ public:
     ~ZEQKelVariant();
 
     /// \name Plain assignments
-    ///@{
+    //@{
     /// An eKindNone variant takes the value's kind; a typed one stores the
     /// value when its kind accepts it, else stays as it was. Each returns this
     /// variant.
@@ -123,12 +123,12 @@ public:
     ZEQKelVariant& operator=(const ZEQKelString& s);
     ZEQKelVariant& operator=(const char* text); ///< As a text; null gives no text.
     ZEQKelVariant& operator=(const ZEQKelDate& d);
-    ///@}
+    //@}
     /// Takes the other's kind and value, whatever this variant's kind was.
     ZEQKelVariant& operator=(const ZEQKelVariant& other);
 
     /// \name Conversions
-    ///@{
+    //@{
     /// Each accepts the variant's own kind and the narrower kinds of its chain;
     /// any other kind gives zero (zero parts, a zero date).
     operator bool() const; ///< True only for an eKindBool variant holding true.
@@ -144,7 +144,7 @@ public:
     /// other kind gives the empty string.
     operator ZEQKelString() const;
     operator ZEQKelDate() const;
-    ///@}
+    //@}
 
     /// Gives back any text, clears the whole value and sets the kind.
     void Init(eTypeInfo kind);

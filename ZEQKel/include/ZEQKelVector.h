@@ -82,6 +82,8 @@ public:
     /// Gives the storage back (never what the pointers point to).
     ~ZEQKelPVoidVector();
 
+    /// \name Types
+    //@{
     /// The element and iterator types: positions are plain pointers, so the
     /// iterators are random access.
     using value_type = void*;
@@ -95,6 +97,7 @@ public:
     using const_iterator = void* const*;
     using reverse_iterator = std::reverse_iterator<iterator>;
     using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+    //@}
 
     /// The number of elements.
     unsigned int size() const { return static_cast<unsigned int>(mEnd - mBegin); }
@@ -104,7 +107,7 @@ public:
     int empty() const { return mBegin == mEnd ? 1 : 0; }
 
     /// \name Iteration
-    ///@{
+    //@{
     /// The first slot and one past the last element, forwards, read-only and
     /// backwards (null for a vector without storage).
     void** begin() { return mBegin; }
@@ -119,10 +122,10 @@ public:
     const_reverse_iterator rend() const { return const_reverse_iterator(mBegin); }
     const_reverse_iterator crbegin() const { return const_reverse_iterator(mEnd); }
     const_reverse_iterator crend() const { return const_reverse_iterator(mBegin); }
-    ///@}
+    //@}
 
     /// \name Element access
-    ///@{
+    //@{
     /// The first, the last and the i-th element; unchecked.
     void*& front() { return *mBegin; }
     void* const& front() const { return *mBegin; }
@@ -130,7 +133,7 @@ public:
     void* const& back() const { return *(mEnd - 1); }
     void*& operator[](unsigned int i) { return mBegin[i]; }
     void* const& operator[](unsigned int i) const { return mBegin[i]; }
-    ///@}
+    //@}
 
     /// Appends value: 1, or 0 when the storage could not grow (vector
     /// unchanged). A full vector doubles its capacity (1 slot when empty).
@@ -256,6 +259,8 @@ public:
         mBegin = mEnd = mLimit = nullptr;
     }
 
+    /// \name Types
+    //@{
     /// The element and iterator types: positions are plain pointers, so the
     /// iterators are random access.
     using value_type = T;
@@ -269,6 +274,7 @@ public:
     using const_iterator = const T*;
     using reverse_iterator = std::reverse_iterator<iterator>;
     using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+    //@}
 
     /// The number of elements.
     unsigned int size() const { return static_cast<unsigned int>(mEnd - mBegin); }
@@ -278,7 +284,7 @@ public:
     int empty() const { return mBegin == mEnd ? 1 : 0; }
 
     /// \name Iteration
-    ///@{
+    //@{
     /// The first slot and one past the last element, forwards, read-only and
     /// backwards (null for a vector without storage).
     T* begin() { return mBegin; }
@@ -293,10 +299,10 @@ public:
     const_reverse_iterator rend() const { return const_reverse_iterator(mBegin); }
     const_reverse_iterator crbegin() const { return const_reverse_iterator(mEnd); }
     const_reverse_iterator crend() const { return const_reverse_iterator(mBegin); }
-    ///@}
+    //@}
 
     /// \name Element access
-    ///@{
+    //@{
     /// The first, the last and the i-th element; unchecked.
     T& front() { return *mBegin; }
     const T& front() const { return *mBegin; }
@@ -304,7 +310,7 @@ public:
     const T& back() const { return *(mEnd - 1); }
     T& operator[](unsigned int i) { return mBegin[i]; }
     const T& operator[](unsigned int i) const { return mBegin[i]; }
-    ///@}
+    //@}
 
     /// Appends a copy of value: 1, or 0 when the storage could not grow
     /// (vector unchanged). A full vector doubles its capacity (1 when empty).
