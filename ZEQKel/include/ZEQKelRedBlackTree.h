@@ -79,10 +79,10 @@ public:
         /// One line: the node's address, its colour letter and its three links.
         void Dump() const;
 
-        Node* mParent;
-        Node* mLeft;
-        Node* mRight;
-        RedOrBlack mColor;
+        Node* mParent;     ///< The parent; the header above the root.
+        Node* mLeft;       ///< The left child, or the sentinel.
+        Node* mRight;      ///< The right child, or the sentinel.
+        RedOrBlack mColor; ///< The node's colour.
 
     private:
         // The sentinel: no parent, black, both children itself.
@@ -123,7 +123,7 @@ public:
         /// In-order predecessor; from the header to the last node. Not at begin.
         void Dec();
 
-        Node* mNode;
+        Node* mNode; ///< The node it stands on: the header at the end, null on no tree.
     };
 
     /// The sentinel shared by every tree, built on first use.
@@ -234,9 +234,11 @@ class ZEQKelRedBlackTree : public ZEQKelRbtBase
     using BaseIterator = ZEQKelRbtBase::Iterator;
 
 public:
-    /// A set's values are its keys: they are read-only through its iterators.
+    /// A reference to a value through the iterators: read-only in a set, whose
+    /// values are its keys.
     using reference =
         typename std::conditional<std::is_same<Key, Value>::value, const Value&, Value&>::type;
+    /// A pointer to a value through the iterators: read-only in a set.
     using pointer =
         typename std::conditional<std::is_same<Key, Value>::value, const Value*, Value*>::type;
 
@@ -265,11 +267,11 @@ public:
     class iterator : public BaseIterator
     {
     public:
-        using iterator_category = std::bidirectional_iterator_tag;
-        using value_type = Value;
-        using difference_type = std::ptrdiff_t;
-        using pointer = ZEQKelRedBlackTree::pointer;
-        using reference = ZEQKelRedBlackTree::reference;
+        using iterator_category = std::bidirectional_iterator_tag; ///< Steps both ways.
+        using value_type = Value;                                  ///< The stored value.
+        using difference_type = std::ptrdiff_t;                    ///< A distance in steps.
+        using pointer = ZEQKelRedBlackTree::pointer;               ///< Points to the value.
+        using reference = ZEQKelRedBlackTree::reference;           ///< Refers to the value.
 
         /// On no tree; only assignment makes it useful.
         iterator() : BaseIterator(nullptr) {}
@@ -277,7 +279,7 @@ public:
         explicit iterator(BaseNode* node) : BaseIterator(node) {}
         /// Stands where other stands.
         iterator(const iterator& other) : BaseIterator(other) {}
-        /// \copydoc iterator(const iterator&)
+        /// Stands where other stands.
         iterator& operator=(const iterator& other)
         {
             BaseIterator::operator=(other);
@@ -327,11 +329,11 @@ public:
     class const_iterator : public BaseIterator
     {
     public:
-        using iterator_category = std::bidirectional_iterator_tag;
-        using value_type = Value;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const Value*;
-        using reference = const Value&;
+        using iterator_category = std::bidirectional_iterator_tag; ///< Steps both ways.
+        using value_type = Value;                                  ///< The stored value.
+        using difference_type = std::ptrdiff_t;                    ///< A distance in steps.
+        using pointer = const Value*;                              ///< Points to the value.
+        using reference = const Value&;                            ///< Refers to the value.
 
         /// On no tree; only assignment makes it useful.
         const_iterator() : BaseIterator(nullptr) {}
@@ -341,7 +343,7 @@ public:
         const_iterator(const iterator& other) : BaseIterator(other) {}
         /// Stands where other stands.
         const_iterator(const const_iterator& other) : BaseIterator(other) {}
-        /// \copydoc const_iterator(const const_iterator&)
+        /// Stands where other stands.
         const_iterator& operator=(const const_iterator& other)
         {
             BaseIterator::operator=(other);
@@ -385,16 +387,17 @@ public:
     };
 
     /// \name Types
-    //@{
     /// The standard names of the tree's types.
-    using key_type = Key;
-    using value_type = Value;
-    using size_type = unsigned int;
-    using difference_type = std::ptrdiff_t;
-    using key_compare = Compare;
-    using const_reference = const Value&;
-    using const_pointer = const Value*;
-    using reverse_iterator = std::reverse_iterator<iterator>;
+    //@{
+    using key_type = Key;                                     ///< The key.
+    using value_type = Value;                                 ///< The stored value.
+    using size_type = unsigned int;                           ///< A count of values.
+    using difference_type = std::ptrdiff_t;                   ///< A distance between positions.
+    using key_compare = Compare;                              ///< The order of the keys.
+    using const_reference = const Value&;                     ///< A read-only reference to a value.
+    using const_pointer = const Value*;                       ///< A read-only pointer to a value.
+    using reverse_iterator = std::reverse_iterator<iterator>; ///< Steps backwards.
+    /// Steps backwards, read-only.
     using const_reverse_iterator = std::reverse_iterator<const_iterator>;
     //@}
 
@@ -430,21 +433,30 @@ public:
     void swap(ZEQKelRedBlackTree& other) { Swap(other); }
 
     /// \name Iteration
+    /// In key order from the smallest key, and backwards from the largest. end()
+    /// is the header; a tree without a header gives equal begin() and end().
     //@{
-    /// In key order from the smallest key, read-only, and backwards from the
-    /// largest. end() is the header; a tree without a header gives equal
-    /// begin() and end().
+    /// The smallest value.
     iterator begin() { return iterator(End() ? LeftMost() : nullptr); }
+    /// Past the largest value.
     iterator end() { return iterator(End()); }
+    /// The smallest value, read-only.
     const_iterator begin() const { return const_iterator(End() ? LeftMost() : nullptr); }
+    /// Past the largest value, read-only.
     const_iterator end() const { return const_iterator(End()); }
-    const_iterator cbegin() const { return begin(); }
-    const_iterator cend() const { return end(); }
+    const_iterator cbegin() const { return begin(); } ///< The smallest value, read-only.
+    const_iterator cend() const { return end(); }     ///< Past the largest value, read-only.
+    /// The largest value, stepping backwards.
     reverse_iterator rbegin() { return reverse_iterator(end()); }
+    /// The largest value, stepping backwards, read-only.
     const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    /// Before the smallest value, stepping backwards.
     reverse_iterator rend() { return reverse_iterator(begin()); }
+    /// Before the smallest value, stepping backwards, read-only.
     const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+    /// The largest value, stepping backwards, read-only.
     const_reverse_iterator crbegin() const { return rbegin(); }
+    /// Before the smallest value, stepping backwards, read-only.
     const_reverse_iterator crend() const { return rend(); }
     //@}
 
@@ -551,6 +563,7 @@ public:
     }
 
 protected:
+    /// Whether descents compare the key stored in the value in place.
     static constexpr bool cKeyInPlace =
         detail::ZEQKelKeyStoredInValue<Key, Value, KeyOfValue>::value;
     /// What a descent compares: the stored key itself when the extraction is
