@@ -11,6 +11,11 @@
 
 // ---- 3D vector ------------------------------------------------------------
 
+/// \def ZEQKEL_EXACT_INLINE_ARITHMETIC
+/// 1 when the vector's componentwise arithmetic and the mass matrix's
+/// accumulators run inline in the caller, 0 when they call the library. Either
+/// way each operation is rounded once; not for direct use.
+
 // One IEEE double operation, rounded once, whatever the caller's compiler
 // flags: the sums, differences and products of the vector's componentwise
 // arithmetic and of the mass matrix's accumulators. Not for direct use.

@@ -6,9 +6,12 @@
 #ifndef ZEQKEL_EXPORT_H
 #define ZEQKEL_EXPORT_H
 
-// Defines ZEQKEL_EXPORT for the library type this copy of the headers was
-// installed with (the build generates it). Headers used straight from the
-// source tree have none and describe the shared library.
+/// \def ZEQKEL_EXPORT
+/// Marks a class or function as part of the library's interface: default
+/// visibility in the shared library, nothing in the static one. The build
+/// generates the definition for the library type this copy of the headers was
+/// installed with; headers used straight from the source tree have none and
+/// describe the shared library.
 #if __has_include("ZEQKelExportGenerated.h")
 #include "ZEQKelExportGenerated.h"
 #else
