@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
+#include <string_view>
 
 static const ZEQKelSourceFile cThisFile("ZEQKel/Source/local/code/ZEQKelString.cpp");
 
@@ -80,6 +82,17 @@ inline unsigned int IndexOrNotFound(const char* found, const char* base) noexcep
 inline int Sign(int r) noexcept
 {
     return (r > 0) - (r < 0);
+}
+
+// The length of a caller's text into `length`; false when it does not fit the
+// 32-bit length word, so that the text is refused rather than cut.
+inline bool MeasureText(const char* text, unsigned int& length) noexcept
+{
+    const std::size_t measured = std::strlen(text);
+    if (measured > UINT_MAX)
+        return false;
+    length = static_cast<unsigned int>(measured);
+    return true;
 }
 
 ZEQKelConstString& EmptyConstant() noexcept
@@ -193,6 +206,19 @@ ZEQKelString::ZEQKelString(const char* text, unsigned int n)
     Adopt(header);
 }
 
+ZEQKelString::ZEQKelString(std::string_view text)
+{
+    // Only the part before a NUL can be held: the characters end at the NUL.
+    std::size_t length = text.size();
+    if (length != 0)
+        if (const void* nul = std::memchr(text.data(), '\0', length))
+            length = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
+    unsigned int* header = NewBlock(length);
+    if (header && length != 0)
+        std::memcpy(CharsOf(header), text.data(), length);
+    Adopt(header);
+}
+
 ZEQKelString::ZEQKelString(char c, unsigned int n)
 {
     unsigned int* header = NewBlock(n);
@@ -262,8 +288,10 @@ ZEQKelString& ZEQKelString::operator+=(const ZEQKelString& other)
 
 ZEQKelString& ZEQKelString::operator+=(const char* text)
 {
-    const ZEQKelConstString view(text);
-    return *this += view;
+    unsigned int length = 0;
+    if (MeasureText(text, length))
+        Append(text, length);
+    return *this;
 }
 
 const ZEQKelString operator+(const ZEQKelString& a, const ZEQKelString& b)
@@ -276,12 +304,24 @@ const ZEQKelString operator+(const ZEQKelString& a, const ZEQKelString& b)
 
 const ZEQKelString operator+(const char* a, const ZEQKelString& b)
 {
+    unsigned int length = 0;
+    if (!MeasureText(a, length))
+        return ZEQKelString();
     return ZEQKelConstString(a) + b;
 }
 
 const ZEQKelString operator+(const ZEQKelString& a, const char* b)
 {
-    return a + ZEQKelConstString(b);
+    unsigned int length = 0;
+    ZEQKelString sum(a);
+    if (!MeasureText(b, length) || !sum.Append(b, length))
+        return ZEQKelString();
+    return sum;
+}
+
+std::ostream& operator<<(std::ostream& out, const ZEQKelString& s)
+{
+    return out << s.view();
 }
 
 // ---- access and copy on write ----
@@ -462,13 +502,14 @@ char* ZEQKelString::find_first_of(char* s, const char* set)
 unsigned int ZEQKelString::find_first_not_of(const char* s, const char* set)
 {
     const std::size_t n = std::strspn(s, set);
-    return s[n] != '\0' ? static_cast<unsigned int>(n) : npos;
+    return s[n] != '\0' && n < npos ? static_cast<unsigned int>(n) : npos;
 }
 
+// The indices of a text longer than the 32-bit length cannot be told: npos.
 unsigned int ZEQKelString::find_last_of(const char* s, const char* set, unsigned int len)
 {
-    if (len == npos)
-        len = static_cast<unsigned int>(std::strlen(s));
+    if (len == npos && !MeasureText(s, len))
+        return npos;
     for (unsigned int i = len; i-- > 0;)
         if (std::strchr(set, s[i]))
             return i;
@@ -477,8 +518,8 @@ unsigned int ZEQKelString::find_last_of(const char* s, const char* set, unsigned
 
 unsigned int ZEQKelString::find_last_not_of(const char* s, const char* set, unsigned int len)
 {
-    if (len == npos)
-        len = static_cast<unsigned int>(std::strlen(s));
+    if (len == npos && !MeasureText(s, len))
+        return npos;
     for (unsigned int i = len; i-- > 0;)
         if (!std::strchr(set, s[i]))
             return i;
@@ -598,8 +639,15 @@ const char* ZEQKelString::StrTok(char* s, const char* delim)
 // ---- constant string ----
 
 ZEQKelConstString::ZEQKelConstString(const char* text) noexcept
-    : ZEQKelString(text ? text : kEmptyText, &mCount, ConstViewTag{}), mCount(2),
-      mLength(text ? static_cast<unsigned int>(std::strlen(text)) : 0)
+    : ZEQKelConstString(text, text ? std::strlen(text) : 0, ConstViewTag{})
+{
+}
+
+// A null text, or one whose length does not fit the length word, gives a view
+// of the empty text.
+ZEQKelConstString::ZEQKelConstString(const char* text, std::size_t length, ConstViewTag) noexcept
+    : ZEQKelString(text && length <= UINT_MAX ? text : kEmptyText, &mCount, ConstViewTag{}),
+      mCount(2), mLength(length <= UINT_MAX ? static_cast<unsigned int>(length) : 0)
 {
 }
 
@@ -631,6 +679,11 @@ const ZEQKelString& ZEQKelConstString::EmptyString()
 // block of the text it was made from; CheckCache drops the entries whose block
 // the cache alone holds (count 1).
 //
+// A text is looked up before anything is built for it: the descent compares
+// the entries' characters with the text in place (strcmp, the order of
+// operator<), so a text already cached costs no allocation and no key copy.
+// Only a new text gets its block, which the new entry then holds.
+//
 // Out of memory. When no entry can be made for a new text, CreateInCache
 // returns the cached empty text. So that there is one even then, the cache
 // keeps a spare entry holding the empty constant string, made at load and
@@ -658,6 +711,34 @@ public:
     {
         if (!mSpare)
             mSpare = new Node(Nil(), red, ZEQKelString());
+    }
+
+    // The entry equal to text (not null), found or made; end() when it
+    // cannot be made.
+    iterator FindOrEnter(const char* text)
+    {
+        if (!End())
+            return end();
+        ZEQKelRbtBase::Node* const nil = Nil();
+        ZEQKelRbtBase::Node* parent = End();
+        bool asLeft = true; // under the header a first node goes to the left
+        for (ZEQKelRbtBase::Node* node = Root(); node != nil;)
+        {
+            const int order = std::strcmp(text, static_cast<Node*>(node)->mValue.c_str());
+            if (order == 0)
+                return iterator(node);
+            parent = node;
+            asLeft = order < 0;
+            node = asLeft ? node->mLeft : node->mRight;
+        }
+        const ZEQKelString entryText(text);
+        if (entryText.c_str() == ZEQKelConstString::EmptyString().c_str())
+            return end(); // no block: the empty string stands in for it
+        Node* const entry = new Node(parent, red, entryText);
+        if (!entry)
+            return end();
+        Link(entry, parent, asLeft ? 1 : 0);
+        return iterator(entry);
     }
 
     // The entry of the empty text: found, or made from the spare; end() when
@@ -691,7 +772,9 @@ StringCache gStringCache;
 const ZEQKelString& ZEQKelString::CreateInCache(const char* text)
 {
     gStringCache.RefillSpare();
-    StringSet::iterator entry = gStringCache.insert(ZEQKelString(text)).first;
+    // A null text stands for the empty string, which needs no block: the
+    // spare entry holds it.
+    StringSet::iterator entry = text ? gStringCache.FindOrEnter(text) : gStringCache.end();
     if (entry == gStringCache.end())
         entry = gStringCache.EmptyTextEntry();
     if (entry == gStringCache.end())
