@@ -1,14 +1,17 @@
 #include "ZEQKelNodeAllocator.h"
 #include "ZEQKelString.h"
 #include "ZEQKelUnicodeString.h"
+#include "ZEQKelStringInternal.h"
 #include "ZEQKelTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -366,15 +369,31 @@ TEST(StringHash, KnownValues)
     EXPECT_EQ(ZEQKelString::HashValue("abc"), -408982002);
 }
 
-TEST(StringHash, TablesMatchTheBitwiseDefinition)
+// Every engine against the definition, on each length up to a few folds and
+// at a few long ones, from every alignment of the text in memory.
+TEST(StringHash, EnginesMatchTheBitwiseDefinition)
 {
+    if (!detail::HashCarrylessAvailable())
+        std::printf("note: no carry-less multiplication here; only the tables are checked\n");
     std::mt19937 random(7);
     std::string text;
-    for (int length = 0; length < 70; ++length)
-    {
-        EXPECT_EQ(ZEQKelString::HashValue(text.c_str()), BitwiseHash(text.c_str())) << length;
+    for (int length = 0; length < 300; ++length)
         text.push_back(static_cast<char>(1 + random() % 255)); // all bytes but NUL
-    }
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 0; length < 140; ++length)
+        lengths.push_back(length);
+    lengths.insert(lengths.end(), {255, 256, 257, 291});
+    for (const std::size_t offset : {0, 1, 3, 8})
+        for (const std::size_t length : lengths)
+        {
+            const std::string part = text.substr(offset, length);
+            const int expected = BitwiseHash(part.c_str());
+            const char* chars = text.c_str() + offset;
+            EXPECT_EQ(detail::HashByTables(chars, length), expected) << offset << "+" << length;
+            EXPECT_EQ(detail::HashByCarrylessMultiplication(chars, length), expected)
+                << offset << "+" << length;
+            EXPECT_EQ(ZEQKelString::HashValue(part.c_str()), expected) << length;
+        }
 }
 
 TEST(StringBlanks, ModesOnPlainArrays)

@@ -2,6 +2,7 @@
 
 #include "ZEQKelFunctions.h"
 #include "ZEQKelInternal.h"
+#include "ZEQKelStringInternal.h"
 #include "ZEQKelTrace.h"
 
 #include <climits>
@@ -9,6 +10,10 @@
 #include <cstring>
 #include <ostream>
 #include <string_view>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 static const ZEQKelSourceFile cThisFile("ZEQKel/Source/local/code/ZEQKelString.cpp");
 
@@ -119,8 +124,10 @@ constexpr unsigned int ShiftThirtyTwoTimes(unsigned int h) noexcept
 
 struct HashTables
 {
-    unsigned int once[4][256];  // once[k][b] = T(b << (8 * k))
-    unsigned int twice[4][256]; // twice[k][b] = T(T(b << (8 * k)))
+    unsigned int once[4][256];   // once[k][b] = T(b << (8 * k))
+    unsigned int twice[4][256];  // twice[k][b] = T(T(b << (8 * k)))
+    unsigned int thrice[4][256]; // T applied three times
+    unsigned int fourfold[4][256];
 };
 
 constexpr HashTables MakeHashTables() noexcept
@@ -131,6 +138,8 @@ constexpr HashTables MakeHashTables() noexcept
         {
             t.once[k][b] = ShiftThirtyTwoTimes(b << (8 * k));
             t.twice[k][b] = ShiftThirtyTwoTimes(t.once[k][b]);
+            t.thrice[k][b] = ShiftThirtyTwoTimes(t.twice[k][b]);
+            t.fourfold[k][b] = ShiftThirtyTwoTimes(t.thrice[k][b]);
         }
     return t;
 }
@@ -149,6 +158,137 @@ inline unsigned int BigEndianWord(const unsigned char* p) noexcept
     return (static_cast<unsigned int>(p[0]) << 24) | (static_cast<unsigned int>(p[1]) << 16) |
            (static_cast<unsigned int>(p[2]) << 8) | p[3];
 }
+
+// T applied 1 to 4 times, by the count: kPowersOfT[n] applies T n times.
+constexpr const unsigned int (*kPowersOfT[5])[4][256] = {
+    nullptr, &kHashTables.once, &kHashTables.twice, &kHashTables.thrice, &kHashTables.fourfold};
+
+// Carries h over `remaining` more characters at p with the tables. Groups are
+// taken four at a time: with g groups still to come in a step, h ^ w0 goes
+// through T g times, w1 g - 1 times and so on, and the lookups of one step do
+// not wait for each other.
+unsigned int HashTail(unsigned int h, const unsigned char* p, std::size_t remaining) noexcept
+{
+    for (; remaining >= 16; remaining -= 16, p += 16)
+        h = ApplyTable(kHashTables.fourfold, h ^ BigEndianWord(p)) ^
+            ApplyTable(kHashTables.thrice, BigEndianWord(p + 4)) ^
+            ApplyTable(kHashTables.twice, BigEndianWord(p + 8)) ^
+            ApplyTable(kHashTables.once, BigEndianWord(p + 12));
+    if (remaining == 0)
+        return h;
+    std::size_t groups = (remaining + 3) / 4;
+    unsigned int carried = h; // goes into the first group
+    unsigned int sum = 0;
+    for (; remaining >= 4; remaining -= 4, p += 4, carried = 0)
+        sum ^= ApplyTable(*kPowersOfT[groups--], carried ^ BigEndianWord(p));
+    if (remaining > 0)
+    {
+        // A short last group keeps its bytes at the bottom of the word.
+        unsigned int w = 0;
+        for (; remaining > 0; --remaining, ++p)
+            w = (w << 8) | *p;
+        sum ^= ApplyTable(kHashTables.once, carried ^ w);
+    }
+    return sum;
+}
+
+// ---- hash by carry-less multiplication ----
+// Read as polynomials over GF(2), with the first character's top bit as the
+// highest power, the groups step h to (h + w) * x^32 mod P, where P is x^32
+// plus the polynomial word. So a 128-bit remainder X followed by a block D of
+// 16 characters becomes X * x^128 + D, which is congruent mod P to
+// hi(X) * (x^192 mod P) + lo(X) * (x^128 mod P) + D: two carry-less products
+// of 64 by 32 bits, a fold. Four remainders fold 64 characters at a time side
+// by side and are then folded into one. At the end h = X * x^32 mod P, the
+// sum of T^4, T^3, T^2 and T of X's four words, from the tables. Only whole
+// blocks are folded; the rest, with a short last group, goes through the
+// tables as before.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ZEQKEL_HASH_CARRYLESS 1
+
+// x^e mod P.
+constexpr unsigned int PowerOfX(int e) noexcept
+{
+    unsigned int r = 1;
+    for (int step = 0; step < e; ++step)
+        r = (r & 0x80000000u) ? (r << 1) ^ kHashPolynomial : (r << 1);
+    return r;
+}
+
+// The constants that carry a remainder over n bits: x^(n+64) and x^n mod P.
+#define ZEQKEL_FOLD_OVER(n)                                                                         \
+    _mm_set_epi64x(static_cast<long long>(PowerOfX((n) + 64)), static_cast<long long>(PowerOfX(n)))
+
+// 16 characters as one 128-bit polynomial, the first in the top byte.
+__attribute__((target("pclmul,ssse3"))) inline __m128i Block(const unsigned char* at) noexcept
+{
+    const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), reverse);
+}
+
+// x * x^n mod P up to congruence, with `over` from ZEQKEL_FOLD_OVER(n).
+__attribute__((target("pclmul,ssse3"))) inline __m128i Fold(__m128i x, __m128i over) noexcept
+{
+    return _mm_xor_si128(_mm_clmulepi64_si128(x, over, 0x11), _mm_clmulepi64_si128(x, over, 0x00));
+}
+
+__attribute__((target("pclmul,ssse3"))) unsigned int
+CarrylessHash(const unsigned char* p, std::size_t length) noexcept
+{
+    // The starting value of h goes into the first group.
+    const __m128i start = _mm_set_epi64x(-0x100000000LL, 0);
+    const __m128i over128 = ZEQKEL_FOLD_OVER(128);
+    __m128i x;
+    std::size_t done;
+    if (length >= 64)
+    {
+        const __m128i over512 = ZEQKEL_FOLD_OVER(512);
+        __m128i x0 = _mm_xor_si128(Block(p), start);
+        __m128i x1 = Block(p + 16);
+        __m128i x2 = Block(p + 32);
+        __m128i x3 = Block(p + 48);
+        for (done = 64; done + 64 <= length; done += 64)
+        {
+            x0 = _mm_xor_si128(Fold(x0, over512), Block(p + done));
+            x1 = _mm_xor_si128(Fold(x1, over512), Block(p + done + 16));
+            x2 = _mm_xor_si128(Fold(x2, over512), Block(p + done + 32));
+            x3 = _mm_xor_si128(Fold(x3, over512), Block(p + done + 48));
+        }
+        x = _mm_xor_si128(_mm_xor_si128(Fold(x0, ZEQKEL_FOLD_OVER(384)), Fold(x1, ZEQKEL_FOLD_OVER(256))),
+                          _mm_xor_si128(Fold(x2, over128), x3));
+    }
+    else
+    {
+        x = _mm_xor_si128(Block(p), start);
+        done = 16;
+    }
+    for (; done + 16 <= length; done += 16)
+        x = _mm_xor_si128(Fold(x, over128), Block(p + done));
+
+    const unsigned long long high = static_cast<unsigned long long>(_mm_cvtsi128_si64(_mm_srli_si128(x, 8)));
+    const unsigned long long low = static_cast<unsigned long long>(_mm_cvtsi128_si64(x));
+    const unsigned int h = ApplyTable(kHashTables.fourfold, static_cast<unsigned int>(high >> 32)) ^
+                           ApplyTable(kHashTables.thrice, static_cast<unsigned int>(high)) ^
+                           ApplyTable(kHashTables.twice, static_cast<unsigned int>(low >> 32)) ^
+                           ApplyTable(kHashTables.once, static_cast<unsigned int>(low));
+    return HashTail(h, p + done, length - done);
+}
+
+#undef ZEQKEL_FOLD_OVER
+
+bool CarrylessAvailable() noexcept
+{
+    static const bool available = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+    }();
+    return available;
+}
+#endif
+
+// Below this many characters the tables are as fast.
+constexpr std::size_t kCarrylessFrom = 32;
 
 } // namespace
 
@@ -554,29 +694,39 @@ void ZEQKelString::LowerCase(char* s)
         *s = static_cast<char>(LowerAscii(*s));
 }
 
+int detail::HashByTables(const char* s, std::size_t length) noexcept
+{
+    return static_cast<int>(
+        HashTail(0xFFFFFFFFu, reinterpret_cast<const unsigned char*>(s), length));
+}
+
+int detail::HashByCarrylessMultiplication(const char* s, std::size_t length) noexcept
+{
+#ifdef ZEQKEL_HASH_CARRYLESS
+    if (length >= 16 && CarrylessAvailable()) // one block at least
+        return static_cast<int>(CarrylessHash(reinterpret_cast<const unsigned char*>(s), length));
+#endif
+    return HashByTables(s, length);
+}
+
+int detail::HashCarrylessAvailable() noexcept
+{
+#ifdef ZEQKEL_HASH_CARRYLESS
+    return CarrylessAvailable() ? 1 : 0;
+#else
+    return 0;
+#endif
+}
+
 int ZEQKelString::HashValue(const char* s)
 {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
-    std::size_t remaining = std::strlen(s);
-    unsigned int h = 0xFFFFFFFFu;
-    for (; remaining >= 8; remaining -= 8, p += 8)
-        h = ApplyTable(kHashTables.twice, h ^ BigEndianWord(p)) ^
-            ApplyTable(kHashTables.once, BigEndianWord(p + 4));
-    if (remaining >= 4)
-    {
-        h = ApplyTable(kHashTables.once, h ^ BigEndianWord(p));
-        remaining -= 4;
-        p += 4;
-    }
-    if (remaining > 0)
-    {
-        // A short last group keeps its bytes at the bottom of the word.
-        unsigned int w = 0;
-        for (; remaining > 0; --remaining, ++p)
-            w = (w << 8) | *p;
-        h = ApplyTable(kHashTables.once, h ^ w);
-    }
-    return static_cast<int>(h);
+    const std::size_t length = std::strlen(s);
+    const unsigned char* const p = reinterpret_cast<const unsigned char*>(s);
+#ifdef ZEQKEL_HASH_CARRYLESS
+    if (length >= kCarrylessFrom && CarrylessAvailable())
+        return static_cast<int>(CarrylessHash(p, length));
+#endif
+    return static_cast<int>(HashTail(0xFFFFFFFFu, p, length));
 }
 
 void ZEQKelString::RemoveBlanks(char* s, int mode)
