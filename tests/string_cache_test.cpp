@@ -107,6 +107,23 @@ TEST(StringCache, NullTextSharesTheEmptyStringAndStays)
     EXPECT_EQ(detail::StringCacheSize(), before + 1);
 }
 
+// A text already cached is found without any allocation, so it is found even
+// when memory has run out.
+TEST(StringCache, CachedTextsCostNoAllocation)
+{
+    const ZEQKelString& first = ZEQKelString::CreateInCache("cache-found");
+    const unsigned long long requests = zeqkel_test::AllocationRequests();
+    EXPECT_EQ(&ZEQKelString::CreateInCache(std::string("cache-found").c_str()), &first);
+    EXPECT_EQ(zeqkel_test::AllocationRequests(), requests);
+    {
+        zeqkel_test::FailNthAllocation failure(1);
+        EXPECT_EQ(&ZEQKelString::CreateInCache("cache-found"), &first);
+        EXPECT_FALSE(failure.Fired());
+    }
+    EXPECT_EQ(BlockCount(first), 1u);
+    ZEQKelString::CheckCache();
+}
+
 // Each allocation of CreateInCache fails in turn (the text's block, then the
 // entry's node): the result is always a cached string, the text or the empty
 // text, and nothing leaks.

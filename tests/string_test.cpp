@@ -1,4 +1,5 @@
 #include "ZEQKelNodeAllocator.h"
+#include "ZEQKelRedBlackTree.h"
 #include "ZEQKelString.h"
 #include "ZEQKelUnicodeString.h"
 #include "ZEQKelStringInternal.h"
@@ -226,6 +227,56 @@ TEST(StringCompare, BytesAreUnsignedAndResultsExact)
     EXPECT_EQ(s.compare(7, 2, "bozo"), 0);
     EXPECT_LT(s.compare(7, 3, ZEQKelString("bz")), 0);
     EXPECT_GT(s.compare(0, 3, "pra"), 0);
+}
+
+// Strings whose stored length says nothing about their text: padded by the
+// constructor from text and count, or cut short by a NUL written through
+// data() with other bytes left behind it. The operators must still compare
+// the texts up to the first NUL, as the model (std::string of c_str()) does.
+TEST(StringCompare, OperatorsFollowTheTextsWhateverTheStoredLength)
+{
+    std::mt19937 random(11);
+    const char alphabet[] = {'a', 'b', '\xE9'};
+    const ZEQKelConstString view("ab"); // outlives the strings that share it
+    std::vector<ZEQKelString> strings;
+    for (int i = 0; i < 120; ++i)
+    {
+        std::string text;
+        for (std::size_t n = random() % 5; n > 0; --n)
+            text += alphabet[random() % 3];
+        switch (random() % 4)
+        {
+        case 0:
+            strings.emplace_back(text.c_str());
+            break;
+        case 1: // padded with NULs up to a longer stored length
+            strings.emplace_back(text.c_str(), static_cast<unsigned int>(text.size() + random() % 3));
+            break;
+        case 2: // a NUL written inside, the rest left behind it
+        {
+            ZEQKelString s((text + "ab").c_str());
+            s.data()[random() % (text.size() + 1)] = '\0';
+            strings.push_back(s);
+            break;
+        }
+        default:
+            strings.push_back(view);
+        }
+    }
+    for (const ZEQKelString& a : strings)
+        for (const ZEQKelString& b : strings)
+        {
+            const std::string x(a.c_str()), y(b.c_str());
+            const int order = x.compare(y) < 0 ? -1 : (x.compare(y) > 0 ? 1 : 0);
+            ASSERT_EQ(a.compare(b), order) << x << " / " << y;
+            ASSERT_EQ(a == b, x == y) << x << " / " << y;
+            ASSERT_EQ(a != b, x != y) << x << " / " << y;
+            ASSERT_EQ(a < b, x < y) << x << " / " << y;
+            ASSERT_EQ(a > b, x > y) << x << " / " << y;
+            ASSERT_EQ(a <= b, x <= y) << x << " / " << y;
+            ASSERT_EQ(a >= b, x >= y) << x << " / " << y;
+            ASSERT_EQ(ZEQKelLess<ZEQKelString>()(a, b), x < y) << x << " / " << y;
+        }
 }
 
 TEST(StringCompare, CaseInsensitiveFoldsToLowerCase)
