@@ -113,20 +113,26 @@ void Return_std(benchmark::State& state)
 
 // ---- construction, comparison, search, append ----
 
+// From a text whose length neither side knows when compiling, as a text read
+// at run time.
 void Construct_ZEQKel(benchmark::State& state)
 {
+    const char* text = kText100;
     for (auto _ : state)
     {
-        ZEQKelString s(kText100);
+        benchmark::DoNotOptimize(text);
+        ZEQKelString s(text);
         benchmark::DoNotOptimize(s.c_str());
     }
 }
 
 void Construct_std(benchmark::State& state)
 {
+    const char* text = kText100;
     for (auto _ : state)
     {
-        std::string s(kText100);
+        benchmark::DoNotOptimize(text);
+        std::string s(text);
         benchmark::DoNotOptimize(s.data());
     }
 }

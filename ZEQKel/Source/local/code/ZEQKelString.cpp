@@ -51,19 +51,32 @@ char* CharsOf(unsigned int* header) noexcept
     return reinterpret_cast<char*>(header + 2);
 }
 
-// A zero-filled block for `length` characters, count 1, or null when the
-// block does not fit the 32-bit size or cannot be had.
+// A block for `length` characters, count 1, with its NUL written, or null
+// when the block does not fit the 32-bit size or cannot be had. The caller
+// writes every character: the block is taken from the C heap without the
+// zero fill of ZEQKelMalloc_F, which would only be overwritten, through the
+// same counting and failure seam, and goes back through ZEQKelFree_F.
 unsigned int* NewBlock(std::size_t length) noexcept
 {
     unsigned int bytes = 0;
     if (!detail::ByteCount(length, 1, kBlockExtra, bytes))
         return nullptr;
-    unsigned int* header = static_cast<unsigned int*>(ZEQKelMalloc_F(bytes, 0, nullptr));
+    unsigned int* header = static_cast<unsigned int*>(detail::CHeapMalloc(bytes));
     if (!header)
         return nullptr;
     header[0] = 1;
     header[1] = static_cast<unsigned int>(length);
+    reinterpret_cast<char*>(header + 2)[length] = '\0';
     return header;
+}
+
+// Copies at most n characters of text to chars and fills the rest up to n
+// with NUL, as strncpy does.
+void CopyPadded(char* chars, const char* text, std::size_t n) noexcept
+{
+    const std::size_t copied = strnlen(text, n);
+    std::memcpy(chars, text, copied);
+    std::memset(chars + copied, 0, n - copied);
 }
 
 // The C locale's white space: space, tab, line feed, vertical tab, form feed,
@@ -341,8 +354,8 @@ ZEQKelString::ZEQKelString(const char* text, unsigned int n)
         return;
     }
     unsigned int* header = NewBlock(n);
-    if (header) // the block is zero-filled: the rest up to n and the NUL are there
-        std::memcpy(CharsOf(header), text, strnlen(text, n));
+    if (header)
+        CopyPadded(CharsOf(header), text, n);
     Adopt(header);
 }
 
@@ -367,10 +380,11 @@ ZEQKelString::ZEQKelString(char c, unsigned int n)
     Adopt(header);
 }
 
+// What ZEQKelFree_F does with a block, without the call through the symbol
+// table: the block goes back to the C heap, counted by the seam.
 void ZEQKelString::FreeBlock(unsigned int* header) noexcept
 {
-    void* block = header;
-    ZEQKelFree_F(&block, 0, nullptr);
+    detail::CHeapFree(header);
 }
 
 // ---- assignment and concatenation ----
@@ -411,7 +425,7 @@ bool ZEQKelString::Append(const char* chars, unsigned int len)
     // The first part as the constructor from text and count makes it, then
     // the appended text; the terminator is written here rather than taken
     // from the source, whose stored length may lie beyond a changed NUL.
-    std::memcpy(target, mChars, strnlen(mChars, own));
+    CopyPadded(target, mChars, own);
     std::memcpy(target + own, chars, len);
     target[own + len] = '\0';
     Release(); // only now: chars may be this string's own
