@@ -270,6 +270,23 @@ inline void swap(ZEQKelString& a, ZEQKelString& b) noexcept
 /// Concatenation of a text (not null) and a string.
 ZEQKEL_EXPORT const ZEQKelString operator+(const char* a, const ZEQKelString& b);
 
+namespace detail
+{
+
+/// The byte-wise order of two NUL-terminated texts, bytes unsigned, as the
+/// sign of strcmp: negative, zero or positive. The first bytes, which most
+/// often differ, are compared in place.
+inline int ZEQKelTextOrder(const char* a, const char* b) noexcept
+{
+    const unsigned char x = static_cast<unsigned char>(*a);
+    const unsigned char y = static_cast<unsigned char>(*b);
+    if (x != y)
+        return x < y ? -1 : 1;
+    return x == 0 ? 0 : std::strcmp(a + 1, b + 1);
+}
+
+} // namespace detail
+
 // The comparisons give 1 or 0, from the byte-wise order of the characters up
 // to the first NUL (bytes unsigned), as compare does. They compare in place,
 // also the forms with a text, which make no string of it.
@@ -296,22 +313,22 @@ inline int operator!=(const ZEQKelString& a, const ZEQKelString& b)
 /// 1 when a's text comes before b's.
 inline int operator<(const ZEQKelString& a, const ZEQKelString& b)
 {
-    return std::strcmp(a.c_str(), b.c_str()) < 0;
+    return detail::ZEQKelTextOrder(a.c_str(), b.c_str()) < 0;
 }
 /// 1 when a's text comes after b's.
 inline int operator>(const ZEQKelString& a, const ZEQKelString& b)
 {
-    return std::strcmp(a.c_str(), b.c_str()) > 0;
+    return detail::ZEQKelTextOrder(a.c_str(), b.c_str()) > 0;
 }
 /// 1 when a's text does not come after b's.
 inline int operator<=(const ZEQKelString& a, const ZEQKelString& b)
 {
-    return std::strcmp(a.c_str(), b.c_str()) <= 0;
+    return detail::ZEQKelTextOrder(a.c_str(), b.c_str()) <= 0;
 }
 /// 1 when a's text does not come before b's.
 inline int operator>=(const ZEQKelString& a, const ZEQKelString& b)
 {
-    return std::strcmp(a.c_str(), b.c_str()) >= 0;
+    return detail::ZEQKelTextOrder(a.c_str(), b.c_str()) >= 0;
 }
 /// 1 when the string's text equals the text b.
 inline int operator==(const ZEQKelString& a, const char* b)

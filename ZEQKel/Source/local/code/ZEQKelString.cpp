@@ -844,8 +844,7 @@ const ZEQKelString& ZEQKelConstString::EmptyString()
 // the cache alone holds (count 1).
 //
 // A text is looked up before anything is built for it: the descent compares
-// the entries' characters with the text in place (strcmp, the order of
-// operator<), so a text already cached costs no allocation and no key copy.
+// the entries' characters with the text in place (the order of operator<), so a text already cached costs no allocation and no key copy.
 // Only a new text gets its block, which the new entry then holds.
 //
 // Out of memory. When no entry can be made for a new text, CreateInCache
@@ -888,7 +887,7 @@ public:
         bool asLeft = true; // under the header a first node goes to the left
         for (ZEQKelRbtBase::Node* node = Root(); node != nil;)
         {
-            const int order = std::strcmp(text, static_cast<Node*>(node)->mValue.c_str());
+            const int order = detail::ZEQKelTextOrder(text, static_cast<Node*>(node)->mValue.c_str());
             if (order == 0)
                 return iterator(node);
             parent = node;
