@@ -6,7 +6,11 @@
 
 #include <cstring>
 #include <iosfwd>
+// The library is built as C++17; the forms that meet std::string_view (and
+// std::hash, declared with it) are there for consumers of C++17 and later.
+#if __cplusplus >= 201703L
 #include <string_view>
+#endif
 
 // ---- string and constant string -------------------------------------------
 // A string holds one header, two unsigned 32-bit words (reference count and
@@ -76,11 +80,13 @@ public:
     ZEQKelString(const char* text, unsigned int n);
     /// A new block of n copies of c.
     ZEQKelString(char c, unsigned int n);
+#if __cplusplus >= 201703L
     /// A new block holding the view's characters up to its first NUL, if it
     /// has one: a string cannot hold a NUL inside its text, so the stored
     /// length is that of the part before the NUL. An empty view gives an empty
     /// block of its own, as an empty text does.
     explicit ZEQKelString(std::string_view text);
+#endif
     /// Shares other's header.
     ZEQKelString(const ZEQKelString& other) noexcept
         : ZEQKelRoot(other), mChars(other.mChars), mHeader(other.mHeader)
@@ -118,6 +124,7 @@ public:
     unsigned int length() const noexcept { return mHeader[1]; }
     /// 1 when the first character is NUL, else 0.
     int empty() const noexcept { return mChars[0] == '\0' ? 1 : 0; }
+#if __cplusplus >= 201703L
     /// The characters up to the first NUL: the text that comparisons and
     /// searches work on. Valid while this string keeps its header.
     std::string_view view() const noexcept
@@ -126,6 +133,7 @@ public:
     }
     /// view(), so that a string can be handed to code taking a view.
     operator std::string_view() const noexcept { return view(); }
+#endif
     /// Character i, read-only; no bounds check.
     const char& operator[](unsigned int i) const noexcept { return mChars[i]; }
     /// Character i, writable: copies a shared text first; no bounds check.
@@ -390,6 +398,7 @@ private:
     unsigned int mLength; // length of the viewed text
 };
 
+#if __cplusplus >= 201703L
 namespace std
 {
 /// Hashes a string by its HashValue, so that it can key the standard
@@ -403,6 +412,7 @@ template <> struct hash<ZEQKelString>
     }
 };
 } // namespace std
+#endif
 
 // ---- end of string and constant string ------------------------------------
 

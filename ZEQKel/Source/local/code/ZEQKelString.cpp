@@ -475,7 +475,7 @@ const ZEQKelString operator+(const ZEQKelString& a, const char* b)
 
 std::ostream& operator<<(std::ostream& out, const ZEQKelString& s)
 {
-    return out << s.view();
+    return out << std::string_view(s.c_str());
 }
 
 // ---- access and copy on write ----
