@@ -172,14 +172,10 @@ inline unsigned int BigEndianWord(const unsigned char* p) noexcept
            (static_cast<unsigned int>(p[2]) << 8) | p[3];
 }
 
-// T applied 1 to 4 times, by the count: kPowersOfT[n] applies T n times.
-constexpr const unsigned int (*kPowersOfT[5])[4][256] = {
-    nullptr, &kHashTables.once, &kHashTables.twice, &kHashTables.thrice, &kHashTables.fourfold};
-
 // Carries h over `remaining` more characters at p with the tables. Groups are
-// taken four at a time: with g groups still to come in a step, h ^ w0 goes
-// through T g times, w1 g - 1 times and so on, and the lookups of one step do
-// not wait for each other.
+// taken four at a time: with g groups in a step, h ^ w0 goes through T g
+// times, w1 g - 1 times and so on, so that the lookups of a step do not wait
+// for each other.
 unsigned int HashTail(unsigned int h, const unsigned char* p, std::size_t remaining) noexcept
 {
     for (; remaining >= 16; remaining -= 16, p += 16)
@@ -189,20 +185,28 @@ unsigned int HashTail(unsigned int h, const unsigned char* p, std::size_t remain
             ApplyTable(kHashTables.once, BigEndianWord(p + 12));
     if (remaining == 0)
         return h;
-    std::size_t groups = (remaining + 3) / 4;
-    unsigned int carried = h; // goes into the first group
-    unsigned int sum = 0;
-    for (; remaining >= 4; remaining -= 4, p += 4, carried = 0)
-        sum ^= ApplyTable(*kPowersOfT[groups--], carried ^ BigEndianWord(p));
-    if (remaining > 0)
+    unsigned int w[4] = {0, 0, 0, 0};
+    const std::size_t whole = remaining / 4;
+    for (std::size_t i = 0; i < whole; ++i)
+        w[i] = BigEndianWord(p + 4 * i);
+    const std::size_t rest = remaining % 4;
+    // A short last group keeps its bytes at the bottom of the word.
+    for (std::size_t j = 0; j < rest; ++j)
+        w[whole] = (w[whole] << 8) | p[4 * whole + j];
+    w[0] ^= h;
+    switch (whole + (rest != 0 ? 1 : 0))
     {
-        // A short last group keeps its bytes at the bottom of the word.
-        unsigned int w = 0;
-        for (; remaining > 0; --remaining, ++p)
-            w = (w << 8) | *p;
-        sum ^= ApplyTable(kHashTables.once, carried ^ w);
+    case 1:
+        return ApplyTable(kHashTables.once, w[0]);
+    case 2:
+        return ApplyTable(kHashTables.twice, w[0]) ^ ApplyTable(kHashTables.once, w[1]);
+    case 3:
+        return ApplyTable(kHashTables.thrice, w[0]) ^ ApplyTable(kHashTables.twice, w[1]) ^
+               ApplyTable(kHashTables.once, w[2]);
+    default:
+        return ApplyTable(kHashTables.fourfold, w[0]) ^ ApplyTable(kHashTables.thrice, w[1]) ^
+               ApplyTable(kHashTables.twice, w[2]) ^ ApplyTable(kHashTables.once, w[3]);
     }
-    return sum;
 }
 
 // ---- hash by carry-less multiplication ----
