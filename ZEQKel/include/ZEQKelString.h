@@ -299,16 +299,19 @@ inline int ZEQKelTextOrder(const char* a, const char* b) noexcept
 // to the first NUL (bytes unsigned), as compare does. They compare in place,
 // also the forms with a text, which make no string of it.
 
-/// 1 when the texts are equal. With equal stored lengths the bytes, the
-/// terminator included, are compared at once; a difference found there, or
-/// unequal stored lengths, are settled on the NUL-terminated texts, which may
-/// end before their stored lengths.
+/// 1 when the texts are equal. Different first characters settle it at once.
+/// With equal stored lengths the bytes, the terminator included, are compared
+/// in one go; a difference found there, or unequal stored lengths, are settled
+/// on the NUL-terminated texts, which may end before their stored lengths (so
+/// unequal stored lengths alone do not make the texts differ).
 inline int operator==(const ZEQKelString& a, const ZEQKelString& b)
 {
     const char* const x = a.c_str();
     const char* const y = b.c_str();
     if (x == y)
         return 1;
+    if (*x != *y)
+        return 0;
     if (a.length() == b.length() && std::memcmp(x, y, std::size_t{a.length()} + 1) == 0)
         return 1;
     return std::strcmp(x, y) == 0;
