@@ -397,15 +397,14 @@ void PrintMemoryPerString()
     // The block starts at the header, two words in front of the characters.
     const void* block = library.c_str() - 2 * sizeof(unsigned int);
     const std::size_t libraryBytes = sizeof library + malloc_usable_size(const_cast<void*>(block));
-    const bool peerOnHeap =
-        peer.data() < reinterpret_cast<const char*>(&peer) ||
-        peer.data() >= reinterpret_cast<const char*>(&peer) + sizeof peer;
+    const bool peerOnHeap = peer.data() < reinterpret_cast<const char*>(&peer) ||
+                            peer.data() >= reinterpret_cast<const char*>(&peer) + sizeof peer;
     const std::size_t peerBytes =
         sizeof peer + (peerOnHeap ? malloc_usable_size(const_cast<char*>(peer.data())) : 0);
     std::printf("memory of a 16-character string: ZEQKelString %zu bytes (object %zu + block "
                 "%zu), std::string %zu bytes (object %zu + heap %zu)\n",
-                libraryBytes, sizeof library, libraryBytes - sizeof library, peerBytes,
-                sizeof peer, peerBytes - sizeof peer);
+                libraryBytes, sizeof library, libraryBytes - sizeof library, peerBytes, sizeof peer,
+                peerBytes - sizeof peer);
 }
 
 // ---- number formatting ----

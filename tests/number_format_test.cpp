@@ -149,10 +149,9 @@ std::string ModelText(const Format& f)
         number = std::isnan(f.value) ? "nan" : "inf";
     }
     const std::size_t natural = number.size() + (negative ? 1 : 0);
-    const std::size_t padding =
-        f.width != -1 && static_cast<long long>(natural) < f.width
-            ? static_cast<std::size_t>(f.width) - natural
-            : 0;
+    const std::size_t padding = f.width != -1 && static_cast<long long>(natural) < f.width
+                                    ? static_cast<std::size_t>(f.width) - natural
+                                    : 0;
     const std::string fill(padding, f.fill);
     const std::string sign = negative ? "-" : "";
     if (f.alignment == 0)
@@ -209,8 +208,8 @@ TEST(NumberFormatting, MatchesTheLibraryConversionOnRandomValues)
     {
         const std::string expected = ModelText(f);
         const auto [result, text] = FormatInto(f, 1200);
-        ASSERT_EQ(text, expected) << f.value << " precision " << f.precision << " width "
-                                  << f.width << " alignment " << f.alignment;
+        ASSERT_EQ(text, expected) << f.value << " precision " << f.precision << " width " << f.width
+                                  << " alignment " << f.alignment;
         ASSERT_EQ(result, static_cast<int>(expected.size()));
     }
 }

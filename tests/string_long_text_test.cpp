@@ -74,8 +74,7 @@ private:
     }
     static bool Map(char* at, std::size_t size, int fd, off_t offset)
     {
-        return mmap(at, size, PROT_READ, MAP_SHARED | MAP_FIXED | MAP_POPULATE, fd, offset) ==
-               at;
+        return mmap(at, size, PROT_READ, MAP_SHARED | MAP_FIXED | MAP_POPULATE, fd, offset) == at;
     }
 
     char* mBase = nullptr;
@@ -141,7 +140,7 @@ TEST(StringLongText, IsRefusedNotCut)
          {0, ""}},
         {"constructor", [&] { return Shown::Of(ZEQKelString(text)); }, {0, ""}},
         {"view constructor",
-         [&] { return Shown::Of(ZEQKelString(std::string_view(text, HugeText::cLength))); },
+         [&] { return Shown::Of(ZEQKelString(std::string_view(text))); },
          {0, ""}},
         {"assignment",
          [&]

@@ -23,8 +23,8 @@ namespace
 // A function of the kind a client already has.
 std::size_t CountVowels(std::string_view text)
 {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c)
-                                                   { return std::strchr("aeiou", c) != nullptr; }));
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return std::strchr("aeiou", c) != nullptr; }));
 }
 
 bool IsMaterialName(std::string_view name)

@@ -250,7 +250,8 @@ TEST(StringCompare, OperatorsFollowTheTextsWhateverTheStoredLength)
             strings.emplace_back(text.c_str());
             break;
         case 1: // padded with NULs up to a longer stored length
-            strings.emplace_back(text.c_str(), static_cast<unsigned int>(text.size() + random() % 3));
+            strings.emplace_back(text.c_str(),
+                                 static_cast<unsigned int>(text.size() + random() % 3));
             break;
         case 2: // a NUL written inside, the rest left behind it
         {

@@ -376,12 +376,13 @@ int ZEQKelConvertDoubleToString(double value, char* buffer, int bufferSize, int 
     if (finite)
     {
         converted = precision < kConvertedDigits ? precision : kConvertedDigits - 1;
-        end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific,
-                            converted)
-                  .ptr;
+        end =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, converted)
+                .ptr;
         negative = text[0] == '-';
         digits = text + (negative ? 1 : 0);
-        exponent = static_cast<const char*>(std::memchr(digits, 'e', static_cast<std::size_t>(end - digits)));
+        exponent = static_cast<const char*>(
+            std::memchr(digits, 'e', static_cast<std::size_t>(end - digits)));
     }
     else
     {

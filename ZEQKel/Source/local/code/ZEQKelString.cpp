@@ -233,7 +233,7 @@ constexpr unsigned int PowerOfX(int e) noexcept
 }
 
 // The constants that carry a remainder over n bits: x^(n+64) and x^n mod P.
-#define ZEQKEL_FOLD_OVER(n)                                                                         \
+#define ZEQKEL_FOLD_OVER(n)                                                                        \
     _mm_set_epi64x(static_cast<long long>(PowerOfX((n) + 64)), static_cast<long long>(PowerOfX(n)))
 
 // 16 characters as one 128-bit polynomial, the first in the top byte.
@@ -249,8 +249,8 @@ __attribute__((target("pclmul,ssse3"))) inline __m128i Fold(__m128i x, __m128i o
     return _mm_xor_si128(_mm_clmulepi64_si128(x, over, 0x11), _mm_clmulepi64_si128(x, over, 0x00));
 }
 
-__attribute__((target("pclmul,ssse3"))) unsigned int
-CarrylessHash(const unsigned char* p, std::size_t length) noexcept
+__attribute__((target("pclmul,ssse3"))) unsigned int CarrylessHash(const unsigned char* p,
+                                                                   std::size_t length) noexcept
 {
     // The starting value of h goes into the first group.
     const __m128i start = _mm_set_epi64x(-0x100000000LL, 0);
@@ -271,8 +271,9 @@ CarrylessHash(const unsigned char* p, std::size_t length) noexcept
             x2 = _mm_xor_si128(Fold(x2, over512), Block(p + done + 32));
             x3 = _mm_xor_si128(Fold(x3, over512), Block(p + done + 48));
         }
-        x = _mm_xor_si128(_mm_xor_si128(Fold(x0, ZEQKEL_FOLD_OVER(384)), Fold(x1, ZEQKEL_FOLD_OVER(256))),
-                          _mm_xor_si128(Fold(x2, over128), x3));
+        x = _mm_xor_si128(
+            _mm_xor_si128(Fold(x0, ZEQKEL_FOLD_OVER(384)), Fold(x1, ZEQKEL_FOLD_OVER(256))),
+            _mm_xor_si128(Fold(x2, over128), x3));
     }
     else
     {
@@ -282,7 +283,8 @@ CarrylessHash(const unsigned char* p, std::size_t length) noexcept
     for (; done + 16 <= length; done += 16)
         x = _mm_xor_si128(Fold(x, over128), Block(p + done));
 
-    const unsigned long long high = static_cast<unsigned long long>(_mm_cvtsi128_si64(_mm_srli_si128(x, 8)));
+    const unsigned long long high =
+        static_cast<unsigned long long>(_mm_cvtsi128_si64(_mm_srli_si128(x, 8)));
     const unsigned long long low = static_cast<unsigned long long>(_mm_cvtsi128_si64(x));
     const unsigned int h = ApplyTable(kHashTables.fourfold, static_cast<unsigned int>(high >> 32)) ^
                            ApplyTable(kHashTables.thrice, static_cast<unsigned int>(high)) ^
@@ -848,8 +850,9 @@ const ZEQKelString& ZEQKelConstString::EmptyString()
 // the cache alone holds (count 1).
 //
 // A text is looked up before anything is built for it: the descent compares
-// the entries' characters with the text in place (the order of operator<), so a text already cached costs no allocation and no key copy.
-// Only a new text gets its block, which the new entry then holds.
+// the entries' characters with the text in place (the order of operator<),
+// so a text already cached costs no allocation and no key copy. Only a new
+// text gets its block, which the new entry then holds.
 //
 // Out of memory. When no entry can be made for a new text, CreateInCache
 // returns the cached empty text. So that there is one even then, the cache
@@ -891,7 +894,8 @@ public:
         bool asLeft = true; // under the header a first node goes to the left
         for (ZEQKelRbtBase::Node* node = Root(); node != nil;)
         {
-            const int order = detail::ZEQKelTextOrder(text, static_cast<Node*>(node)->mValue.c_str());
+            const int order =
+                detail::ZEQKelTextOrder(text, static_cast<Node*>(node)->mValue.c_str());
             if (order == 0)
                 return iterator(node);
             parent = node;
