@@ -524,12 +524,12 @@ int ZEQKelString::compare(const ZEQKelString& s) const
 {
     if (mChars == s.mChars)
         return 0;
-    return Sign(std::strcmp(mChars, s.mChars));
+    return Sign(detail::ZEQKelTextOrder(mChars, s.mChars));
 }
 
 int ZEQKelString::compare(const char* s) const
 {
-    return Sign(std::strcmp(mChars, s));
+    return Sign(detail::ZEQKelTextOrder(mChars, s));
 }
 
 int ZEQKelString::compare(unsigned int pos, unsigned int n, const ZEQKelString& s) const
