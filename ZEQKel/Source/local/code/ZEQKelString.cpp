@@ -249,6 +249,41 @@ __attribute__((target("pclmul,ssse3"))) inline __m128i Fold(__m128i x, __m128i o
     return _mm_xor_si128(_mm_clmulepi64_si128(x, over, 0x11), _mm_clmulepi64_si128(x, over, 0x00));
 }
 
+// floor(x^96 / P) without its top term x^64, by long division.
+constexpr unsigned long long BarrettConstant() noexcept
+{
+    unsigned long long window = 1ull << 32; // the dividend's bits from x^j down
+    unsigned long long quotient = 0;
+    for (int j = 96; j >= 32; --j)
+    {
+        quotient <<= 1;
+        if (window & (1ull << 32))
+        {
+            quotient |= 1;
+            window ^= (1ull << 32) | kHashPolynomial;
+        }
+        window <<= 1;
+    }
+    return quotient;
+}
+
+// h = X * x^32 mod P for a 128-bit remainder X. X is narrowed to a 64-bit A
+// by two folds; then Barrett's quotient q = A + floor(A * mu / x^64), with
+// mu = floor(x^96 / P) - x^64, is exact for polynomials, and the remainder
+// is the low word of q * P, whose x^32 term adds nothing there.
+__attribute__((target("pclmul,ssse3"))) inline unsigned int Reduce(__m128i x) noexcept
+{
+    const __m128i narrow = _mm_set_epi64x(0, static_cast<long long>(PowerOfX(64)));
+    x = _mm_xor_si128(_mm_clmulepi64_si128(x, narrow, 0x01), _mm_move_epi64(x));
+    x = _mm_xor_si128(_mm_clmulepi64_si128(x, narrow, 0x01), _mm_move_epi64(x));
+    const __m128i barrett = _mm_set_epi64x(static_cast<long long>(kHashPolynomial),
+                                           static_cast<long long>(BarrettConstant()));
+    const __m128i quotient =
+        _mm_xor_si128(x, _mm_srli_si128(_mm_clmulepi64_si128(x, barrett, 0x00), 8));
+    return static_cast<unsigned int>(
+        _mm_cvtsi128_si32(_mm_clmulepi64_si128(quotient, barrett, 0x10)));
+}
+
 __attribute__((target("pclmul,ssse3"))) unsigned int CarrylessHash(const unsigned char* p,
                                                                    std::size_t length) noexcept
 {
@@ -283,14 +318,7 @@ __attribute__((target("pclmul,ssse3"))) unsigned int CarrylessHash(const unsigne
     for (; done + 16 <= length; done += 16)
         x = _mm_xor_si128(Fold(x, over128), Block(p + done));
 
-    const unsigned long long high =
-        static_cast<unsigned long long>(_mm_cvtsi128_si64(_mm_srli_si128(x, 8)));
-    const unsigned long long low = static_cast<unsigned long long>(_mm_cvtsi128_si64(x));
-    const unsigned int h = ApplyTable(kHashTables.fourfold, static_cast<unsigned int>(high >> 32)) ^
-                           ApplyTable(kHashTables.thrice, static_cast<unsigned int>(high)) ^
-                           ApplyTable(kHashTables.twice, static_cast<unsigned int>(low >> 32)) ^
-                           ApplyTable(kHashTables.once, static_cast<unsigned int>(low));
-    return HashTail(h, p + done, length - done);
+    return HashTail(Reduce(x), p + done, length - done);
 }
 
 #undef ZEQKEL_FOLD_OVER
