@@ -64,6 +64,8 @@ TEST(StringAsView, MadeFromAView)
     const ZEQKelString number(word);
     EXPECT_EQ(number, "17");
     EXPECT_EQ(number.length(), 2u);
+    const ZEQKelString fromStdString(line); // through the standard string's view
+    EXPECT_EQ(fromStdString, line.c_str());
 
     const ZEQKelString empty{std::string_view()};
     EXPECT_EQ(empty.length(), 0u);
