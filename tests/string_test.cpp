@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -569,6 +570,12 @@ TEST(StringOutOfMemory, ConstructorsGiveTheEmptyString)
     {
         zeqkel_test::FailNthAllocation failure(1);
         const ZEQKelString s('c', 9u);
+        EXPECT_EQ(s.c_str(), empty);
+    }
+    {
+        zeqkel_test::FailNthAllocation failure(1);
+        const ZEQKelString s(std::string_view("a view"));
+        EXPECT_TRUE(failure.Fired());
         EXPECT_EQ(s.c_str(), empty);
     }
     {

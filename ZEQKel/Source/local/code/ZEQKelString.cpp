@@ -55,7 +55,8 @@ char* CharsOf(unsigned int* header) noexcept
 // when the block does not fit the 32-bit size or cannot be had. The caller
 // writes every character: the block is taken from the C heap without the
 // zero fill of ZEQKelMalloc_F, which would only be overwritten, through the
-// same counting and failure seam, and goes back through ZEQKelFree_F.
+// same counting and failure seam, and FreeBlock gives it back as
+// ZEQKelFree_F would.
 unsigned int* NewBlock(std::size_t length) noexcept
 {
     unsigned int bytes = 0;
@@ -216,10 +217,9 @@ unsigned int HashTail(unsigned int h, const unsigned char* p, std::size_t remain
 // 16 characters becomes X * x^128 + D, which is congruent mod P to
 // hi(X) * (x^192 mod P) + lo(X) * (x^128 mod P) + D: two carry-less products
 // of 64 by 32 bits, a fold. Four remainders fold 64 characters at a time side
-// by side and are then folded into one. At the end h = X * x^32 mod P, the
-// sum of T^4, T^3, T^2 and T of X's four words, from the tables. Only whole
-// blocks are folded; the rest, with a short last group, goes through the
-// tables as before.
+// by side and are then folded into one. At the end h = X * x^32 mod P comes
+// from Barrett's reduction, also by carry-less products. Only whole blocks are
+// folded; the rest, with a short last group, goes through the tables.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define ZEQKEL_HASH_CARRYLESS 1
 
