@@ -1,14 +1,24 @@
 // The string against std::string (and the hash against its bitwise form and
-// std::hash), side by side in one run.
+// std::hash, the cache and a set of strings against std::set), side by side
+// in one run. Before the table the program prints the memory that one string
+// of 16 characters takes on each side.
 #include "BenchSupport.h"
 #include "ZEQKel3DVector.h"
+#include "ZEQKelRedBlackTree.h"
 #include "ZEQKelString.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -101,7 +111,73 @@ void Return_std(benchmark::State& state)
     }
 }
 
-// ---- comparison, search, append ----
+// ---- construction, comparison, search, append ----
+
+// From a text whose length neither side knows when compiling, as a text read
+// at run time.
+void Construct_ZEQKel(benchmark::State& state)
+{
+    const char* text = kText100;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(text);
+        ZEQKelString s(text);
+        benchmark::DoNotOptimize(s.c_str());
+    }
+}
+
+void Construct_std(benchmark::State& state)
+{
+    const char* text = kText100;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(text);
+        std::string s(text);
+        benchmark::DoNotOptimize(s.data());
+    }
+}
+
+// Two strings of equal text in blocks of their own: the whole text is read.
+void Equal_ZEQKel(benchmark::State& state)
+{
+    const ZEQKelString a(kText100), b(kText100);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(&a);
+        benchmark::DoNotOptimize(a == b);
+    }
+}
+
+void Equal_std(benchmark::State& state)
+{
+    const std::string a(kText100), b(kText100);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(&a);
+        benchmark::DoNotOptimize(a == b);
+    }
+}
+
+// Texts of different lengths: the stored lengths tell them apart.
+void Unequal_ZEQKel(benchmark::State& state)
+{
+    const ZEQKelString a(kText100), b(kText100 + 1);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(&a);
+        benchmark::DoNotOptimize(a == b);
+    }
+}
+
+void Unequal_std(benchmark::State& state)
+{
+    const std::string a(kText100), b(kText100 + 1);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(&a);
+        benchmark::DoNotOptimize(a == b);
+    }
+}
 
 void Compare_ZEQKel(benchmark::State& state)
 {
@@ -214,6 +290,123 @@ void Hash_std(benchmark::State& state)
     CountBytes(state);
 }
 
+// ---- the string cache and a set of strings ----
+
+constexpr int cSetSize = 200000;
+
+// Distinct 16-character texts in a scrambled order.
+std::vector<std::string> DistinctTexts(int count)
+{
+    std::vector<std::string> texts;
+    char text[17];
+    for (int i = 0; i < count; ++i)
+    {
+        const unsigned long long mixed = static_cast<unsigned long long>(i) * 0x9E3779B97F4A7C15ull;
+        std::snprintf(text, sizeof text, "%016llX", mixed);
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// 200,000 texts: 100,000 distinct ones, each twice, in a scrambled order.
+const std::vector<std::string>& TextsTwice()
+{
+    static const std::vector<std::string> texts = []
+    {
+        std::vector<std::string> all = DistinctTexts(cSetSize / 2);
+        all.insert(all.end(), all.begin(), all.end());
+        std::shuffle(all.begin(), all.end(), std::mt19937(7));
+        return all;
+    }();
+    return texts;
+}
+
+void CacheTwice_ZEQKel(benchmark::State& state)
+{
+    const std::vector<std::string>& texts = TextsTwice();
+    for (auto _ : state)
+    {
+        for (const std::string& text : texts)
+            benchmark::DoNotOptimize(&ZEQKelString::CreateInCache(text.c_str()));
+        state.PauseTiming();
+        ZEQKelString::CheckCache();
+        state.ResumeTiming();
+    }
+}
+
+void CacheTwice_std(benchmark::State& state)
+{
+    const std::vector<std::string>& texts = TextsTwice();
+    for (auto _ : state)
+    {
+        std::unique_ptr<std::set<std::string>> set(new std::set<std::string>);
+        for (const std::string& text : texts)
+            benchmark::DoNotOptimize(&*set->insert(std::string(text.c_str())).first);
+        state.PauseTiming();
+        set.reset();
+        state.ResumeTiming();
+    }
+}
+
+template <typename Text> const std::vector<Text>& SetTexts()
+{
+    static const std::vector<Text> texts = []
+    {
+        std::vector<Text> all;
+        for (const std::string& text : DistinctTexts(cSetSize))
+            all.emplace_back(text.c_str());
+        return all;
+    }();
+    return texts;
+}
+
+template <typename Set, typename Text> void SetInsert(benchmark::State& state)
+{
+    const std::vector<Text>& texts = SetTexts<Text>();
+    for (auto _ : state)
+    {
+        std::unique_ptr<Set> set(new Set);
+        for (const Text& text : texts)
+            set->insert(text);
+        benchmark::DoNotOptimize(set.get());
+        state.PauseTiming();
+        set.reset();
+        state.ResumeTiming();
+    }
+}
+
+void SetInsert_ZEQKel(benchmark::State& state)
+{
+    SetInsert<ZEQKelSet<ZEQKelString>, ZEQKelString>(state);
+}
+
+void SetInsert_std(benchmark::State& state)
+{
+    SetInsert<std::set<std::string>, std::string>(state);
+}
+
+// ---- memory ----
+
+// Bytes that one string of 16 characters takes: the object and the heap
+// block behind it, as the C heap sizes it.
+void PrintMemoryPerString()
+{
+    const char text[] = "0123456789abcdef";
+    const ZEQKelString library(text);
+    const std::string peer(text);
+    // The block starts at the header, two words in front of the characters.
+    const void* block = library.c_str() - 2 * sizeof(unsigned int);
+    const std::size_t libraryBytes = sizeof library + malloc_usable_size(const_cast<void*>(block));
+    const bool peerOnHeap = peer.data() < reinterpret_cast<const char*>(&peer) ||
+                            peer.data() >= reinterpret_cast<const char*>(&peer) + sizeof peer;
+    const std::size_t peerBytes =
+        sizeof peer + (peerOnHeap ? malloc_usable_size(const_cast<char*>(peer.data())) : 0);
+    std::printf("memory of a 16-character string: ZEQKelString %zu bytes (object %zu + block "
+                "%zu), std::string %zu bytes (object %zu + heap %zu)\n",
+                libraryBytes, sizeof library, libraryBytes - sizeof library, peerBytes, sizeof peer,
+                peerBytes - sizeof peer);
+}
+
 // ---- number formatting ----
 
 void Format_ZEQKel(benchmark::State& state)
@@ -234,7 +427,7 @@ void Format_std(benchmark::State& state)
     double value = 123.456;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(std::snprintf(buffer, sizeof buffer, "%.6e", value));
+        benchmark::DoNotOptimize(std::snprintf(buffer, sizeof buffer, "%.*e", 6, value));
         value += 1.25;
     }
 }
@@ -245,21 +438,32 @@ BENCHMARK(Assign_ZEQKel)->Name("Assign/ZEQKel");
 BENCHMARK(Assign_std)->Name("Assign/std");
 BENCHMARK(Return_ZEQKel)->Name("Return/ZEQKel");
 BENCHMARK(Return_std)->Name("Return/std");
+BENCHMARK(Construct_ZEQKel)->Name("Construct/ZEQKel");
+BENCHMARK(Construct_std)->Name("Construct/std");
+BENCHMARK(Equal_ZEQKel)->Name("Equal/ZEQKel");
+BENCHMARK(Equal_std)->Name("Equal/std");
+BENCHMARK(Unequal_ZEQKel)->Name("Unequal/ZEQKel");
+BENCHMARK(Unequal_std)->Name("Unequal/std");
 BENCHMARK(Compare_ZEQKel)->Name("Compare/ZEQKel");
 BENCHMARK(Compare_std)->Name("Compare/std");
 BENCHMARK(Find_ZEQKel)->Name("Find/ZEQKel");
 BENCHMARK(Find_std)->Name("Find/std");
 BENCHMARK(Append_ZEQKel)->Name("Append/ZEQKel");
 BENCHMARK(Append_std)->Name("Append/std");
-BENCHMARK(Hash_ZEQKel)->Name("Hash/ZEQKel")->Arg(16)->Arg(4096);
-BENCHMARK(Hash_bitwise)->Name("Hash/bitwise")->Arg(16)->Arg(4096);
-BENCHMARK(Hash_std)->Name("Hash/std")->Arg(16)->Arg(4096);
+BENCHMARK(Hash_ZEQKel)->Name("Hash/ZEQKel")->Arg(12)->Arg(16)->Arg(64)->Arg(4096);
+BENCHMARK(Hash_bitwise)->Name("Hash/bitwise")->Arg(12)->Arg(16)->Arg(64)->Arg(4096);
+BENCHMARK(Hash_std)->Name("Hash/std")->Arg(12)->Arg(16)->Arg(64)->Arg(4096);
 BENCHMARK(Format_ZEQKel)->Name("Format/ZEQKel");
 BENCHMARK(Format_std)->Name("Format/std");
+BENCHMARK(CacheTwice_ZEQKel)->Name("CacheTwice/ZEQKel")->Unit(benchmark::kMillisecond);
+BENCHMARK(CacheTwice_std)->Name("CacheTwice/std")->Unit(benchmark::kMillisecond);
+BENCHMARK(SetInsert_ZEQKel)->Name("SetInsert/ZEQKel")->Unit(benchmark::kMillisecond);
+BENCHMARK(SetInsert_std)->Name("SetInsert/std")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    PrintMemoryPerString();
     return zeqkel_bench::RunWithRatioSummary(argc, argv);
 }

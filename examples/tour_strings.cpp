@@ -3,6 +3,9 @@
 #include "ZEQKel.h"
 
 #include <cstdio>
+#include <iostream>
+#include <string_view>
+#include <unordered_map>
 
 void ShowStrings()
 {
@@ -20,6 +23,12 @@ void ShowStrings()
     ZEQKelString title = "Part: " + name + " (rev. 2)";
     std::printf("'%s', %u characters, hash 0x%08X\n", title.c_str(), title.length(),
                 static_cast<unsigned int>(title.HashValue()));
+
+    // The standard library's forms: a view, a key of an unordered map, a stream.
+    const std::string_view view = title; // no copy: the string's own characters
+    std::unordered_map<ZEQKelString, int> revisions{{name, 2}};
+    std::cout << "view of " << view.size() << " characters; " << name << " is at revision "
+              << revisions[ZEQKelString(view.substr(6, name.length()))] << '\n';
 
     ZEQKelString spaced("   load   case   7  ");
     spaced.RemoveBlanks(1 | 2 | 4 | 8); // leading, inside and trailing, each run kept as one

@@ -250,6 +250,9 @@ private:
             const int compared = s.compare(mStrings[other]);
             const int expected = std::strcmp(model.c_str(), mModels[other].c_str());
             FUZZ_CHECK(compared == (expected < 0 ? -1 : expected > 0 ? 1 : 0));
+            FUZZ_CHECK((s == mStrings[other]) == (model == mModels[other]));
+            FUZZ_CHECK((s < mStrings[other]) == (model < mModels[other]));
+            FUZZ_CHECK(s.view() == model);
             FUZZ_CHECK(s.find(mStrings[other]) ==
                        (model.find(mModels[other]) == std::string::npos
                             ? ZEQKelString::npos

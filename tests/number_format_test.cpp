@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -108,4 +114,102 @@ TEST(NumberFormatting, DigitsBeyondTheExactExpansionAreZeros)
     EXPECT_EQ(text.substr(2 + 16, 4), "5551"); // 0.1 is 0.1000000000000000055511...
     EXPECT_EQ(text.substr(900, 10), "0000000000");
     EXPECT_EQ(text.substr(1002), "e-01");
+}
+
+namespace
+{
+
+// The text as the C library's "%.*e" gives the digits, laid out by the rules:
+// the point even without digits behind it, zeros for digits beyond what is
+// converted, the exponent letter, then the padding.
+std::string ModelText(const Format& f)
+{
+    const int precision = f.precision < 0 ? 0 : f.precision;
+    bool negative;
+    std::string number;
+    if (std::isfinite(f.value))
+    {
+        const int converted = std::min(precision, 779);
+        std::vector<char> printed(static_cast<std::size_t>(converted) + 32);
+        std::snprintf(printed.data(), printed.size(), "%.*e", converted, f.value);
+        std::string text(printed.data());
+        negative = text[0] == '-';
+        if (negative)
+            text.erase(0, 1);
+        const std::size_t e = text.find('e');
+        std::string mantissa = text.substr(0, e);
+        if (mantissa.find('.') == std::string::npos)
+            mantissa += '.';
+        mantissa.append(static_cast<std::size_t>(precision - converted), '0');
+        number = mantissa + (f.upper ? 'E' : 'e') + text.substr(e + 1);
+    }
+    else
+    {
+        negative = std::isinf(f.value) && std::signbit(f.value);
+        number = std::isnan(f.value) ? "nan" : "inf";
+    }
+    const std::size_t natural = number.size() + (negative ? 1 : 0);
+    const std::size_t padding = f.width != -1 && static_cast<long long>(natural) < f.width
+                                    ? static_cast<std::size_t>(f.width) - natural
+                                    : 0;
+    const std::string fill(padding, f.fill);
+    const std::string sign = negative ? "-" : "";
+    if (f.alignment == 0)
+        return fill + sign + number;
+    if (f.alignment == 1)
+        return sign + fill + number;
+    return sign + number + fill;
+}
+
+} // namespace
+
+// Seeded random doubles of every kind (any bit pattern: subnormals, huge and
+// tiny values, infinities, not-a-number) and random settings, against the
+// model; then the precisions around the limit of what is converted.
+TEST(NumberFormatting, MatchesTheLibraryConversionOnRandomValues)
+{
+    std::mt19937_64 random(2024);
+    const double specials[] = {0.0,
+                               -0.0,
+                               std::numeric_limits<double>::denorm_min(),
+                               -std::numeric_limits<double>::denorm_min(),
+                               std::numeric_limits<double>::min(),
+                               std::numeric_limits<double>::max(),
+                               -std::numeric_limits<double>::max(),
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN(),
+                               0.5,
+                               9.5,
+                               99.95,
+                               1e22,
+                               5e-324};
+    std::vector<Format> formats;
+    for (int i = 0; i < 20000; ++i)
+    {
+        const std::uint64_t bits = random();
+        double value;
+        if (i % 4 == 0)
+            value = specials[random() % std::size(specials)];
+        else if (i % 4 == 1)
+            value = static_cast<double>(static_cast<std::int64_t>(bits >> 20)) / 1000.0;
+        else
+            std::memcpy(&value, &bits, sizeof value);
+        const int precision = static_cast<int>(random() % 25) - 1;
+        const int width = random() % 3 == 0 ? -1 : static_cast<int>(random() % 40);
+        formats.push_back({value, precision, width, "* 0_"[random() % 4],
+                           static_cast<int>(random() % 4), static_cast<int>(random() % 2)});
+    }
+    for (const int precision : {100, 766, 767, 768, 778, 779, 780, 781, 1000})
+        for (const double value : {0.1, -1.0 / 3.0, 5e-324, 1.7976931348623157e308})
+            formats.push_back({value, precision, 1100, '.', 2});
+
+    for (const Format& f : formats)
+    {
+        const std::string expected = ModelText(f);
+        const auto [result, text] = FormatInto(f, 1200);
+        ASSERT_EQ(text, expected) << f.value << " precision " << f.precision << " width " << f.width
+                                  << " alignment " << f.alignment;
+        ASSERT_EQ(result, static_cast<int>(expected.size()));
+    }
 }

@@ -1,14 +1,19 @@
 #include "ZEQKelNodeAllocator.h"
+#include "ZEQKelRedBlackTree.h"
 #include "ZEQKelString.h"
 #include "ZEQKelUnicodeString.h"
+#include "ZEQKelStringInternal.h"
 #include "ZEQKelTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -225,6 +230,57 @@ TEST(StringCompare, BytesAreUnsignedAndResultsExact)
     EXPECT_GT(s.compare(0, 3, "pra"), 0);
 }
 
+// Strings whose stored length says nothing about their text: padded by the
+// constructor from text and count, or cut short by a NUL written through
+// data() with other bytes left behind it. The operators must still compare
+// the texts up to the first NUL, as the model (std::string of c_str()) does.
+TEST(StringCompare, OperatorsFollowTheTextsWhateverTheStoredLength)
+{
+    std::mt19937 random(11);
+    const char alphabet[] = {'a', 'b', '\xE9'};
+    const ZEQKelConstString view("ab"); // outlives the strings that share it
+    std::vector<ZEQKelString> strings;
+    for (int i = 0; i < 120; ++i)
+    {
+        std::string text;
+        for (std::size_t n = random() % 5; n > 0; --n)
+            text += alphabet[random() % 3];
+        switch (random() % 4)
+        {
+        case 0:
+            strings.emplace_back(text.c_str());
+            break;
+        case 1: // padded with NULs up to a longer stored length
+            strings.emplace_back(text.c_str(),
+                                 static_cast<unsigned int>(text.size() + random() % 3));
+            break;
+        case 2: // a NUL written inside, the rest left behind it
+        {
+            ZEQKelString s((text + "ab").c_str());
+            s.data()[random() % (text.size() + 1)] = '\0';
+            strings.push_back(s);
+            break;
+        }
+        default:
+            strings.push_back(view);
+        }
+    }
+    for (const ZEQKelString& a : strings)
+        for (const ZEQKelString& b : strings)
+        {
+            const std::string x(a.c_str()), y(b.c_str());
+            const int order = x.compare(y) < 0 ? -1 : (x.compare(y) > 0 ? 1 : 0);
+            ASSERT_EQ(a.compare(b), order) << x << " / " << y;
+            ASSERT_EQ(a == b, x == y) << x << " / " << y;
+            ASSERT_EQ(a != b, x != y) << x << " / " << y;
+            ASSERT_EQ(a < b, x < y) << x << " / " << y;
+            ASSERT_EQ(a > b, x > y) << x << " / " << y;
+            ASSERT_EQ(a <= b, x <= y) << x << " / " << y;
+            ASSERT_EQ(a >= b, x >= y) << x << " / " << y;
+            ASSERT_EQ(ZEQKelLess<ZEQKelString>()(a, b), x < y) << x << " / " << y;
+        }
+}
+
 TEST(StringCompare, CaseInsensitiveFoldsToLowerCase)
 {
     struct Case
@@ -366,15 +422,31 @@ TEST(StringHash, KnownValues)
     EXPECT_EQ(ZEQKelString::HashValue("abc"), -408982002);
 }
 
-TEST(StringHash, TablesMatchTheBitwiseDefinition)
+// Every engine against the definition, on each length up to a few folds and
+// at a few long ones, from every alignment of the text in memory.
+TEST(StringHash, EnginesMatchTheBitwiseDefinition)
 {
+    if (!detail::HashCarrylessAvailable())
+        std::printf("note: no carry-less multiplication here; only the tables are checked\n");
     std::mt19937 random(7);
     std::string text;
-    for (int length = 0; length < 70; ++length)
-    {
-        EXPECT_EQ(ZEQKelString::HashValue(text.c_str()), BitwiseHash(text.c_str())) << length;
+    for (int length = 0; length < 300; ++length)
         text.push_back(static_cast<char>(1 + random() % 255)); // all bytes but NUL
-    }
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 0; length < 140; ++length)
+        lengths.push_back(length);
+    lengths.insert(lengths.end(), {255, 256, 257, 291});
+    for (const std::size_t offset : {0, 1, 3, 8})
+        for (const std::size_t length : lengths)
+        {
+            const std::string part = text.substr(offset, length);
+            const int expected = BitwiseHash(part.c_str());
+            const char* chars = text.c_str() + offset;
+            EXPECT_EQ(detail::HashByTables(chars, length), expected) << offset << "+" << length;
+            EXPECT_EQ(detail::HashByCarrylessMultiplication(chars, length), expected)
+                << offset << "+" << length;
+            EXPECT_EQ(ZEQKelString::HashValue(part.c_str()), expected) << length;
+        }
 }
 
 TEST(StringBlanks, ModesOnPlainArrays)
@@ -498,6 +570,12 @@ TEST(StringOutOfMemory, ConstructorsGiveTheEmptyString)
     {
         zeqkel_test::FailNthAllocation failure(1);
         const ZEQKelString s('c', 9u);
+        EXPECT_EQ(s.c_str(), empty);
+    }
+    {
+        zeqkel_test::FailNthAllocation failure(1);
+        const ZEQKelString s(std::string_view("a view"));
+        EXPECT_TRUE(failure.Fired());
         EXPECT_EQ(s.c_str(), empty);
     }
     {

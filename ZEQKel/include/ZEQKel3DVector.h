@@ -389,19 +389,22 @@ public:
 
 // ---- number formatting ----------------------------------------------------
 
-// Writes value in scientific notation into buffer: an optional '-', one digit,
-// '.', `precision` digits, 'e' ('E' when upperCaseExponent is nonzero), the
-// exponent's sign and two or three exponent digits ("-1.50e+00"). With a width
-// greater than that natural length the field is padded with `fill`: before the
-// sign (alignment 0), between sign and digits (1) or after the number (other).
-// Returns the characters written, NUL not counted, or -1 when bufferSize
-// cannot hold them and the NUL; then nothing is written. The last parameter is
-// accepted and not used.
-//
-// A negative precision counts as 0. Infinite values give "inf" or "-inf" and
-// not-a-number "nan" in place of the number (with the same padding rules); a
-// negative zero keeps its sign ("-0.0e+00"). Keeps no state: safe on any
-// thread.
+/// Writes value in scientific notation into buffer.
+///
+/// The text is an optional '-', one digit, '.', `precision` digits, 'e' ('E'
+/// when upperCaseExponent is nonzero), the exponent's sign and two or three
+/// exponent digits ("-1.50e+00"). With a width greater than that natural
+/// length the field is padded with `fill`: before the sign (alignment 0),
+/// between sign and digits (1) or after the number (other). Returns the
+/// characters written, NUL not counted, or -1 when bufferSize cannot hold them
+/// and the NUL; then nothing is written. The last parameter is accepted and
+/// not used.
+///
+/// The digits are correctly rounded (ties to even on the exact binary value).
+/// A negative precision counts as 0. Infinite values give "inf" or "-inf" and
+/// not-a-number "nan" in place of the number (with the same padding rules); a
+/// negative zero keeps its sign ("-0.0e+00"). Keeps no state: safe on any
+/// thread.
 ZEQKEL_EXPORT int ZEQKelConvertDoubleToString(double value, char* buffer, int bufferSize,
                                               int precision, int width, char fill, int alignment,
                                               int upperCaseExponent, char unused);

@@ -4,6 +4,14 @@
 
 #include "ZEQKelRoot.h"
 
+#include <cstring>
+#include <iosfwd>
+// The library is built as C++17; the forms that meet std::string_view (and
+// std::hash, declared with it) are there for consumers of C++17 and later.
+#if __cplusplus >= 201703L
+#include <string_view>
+#endif
+
 // ---- string and constant string -------------------------------------------
 // A string holds one header, two unsigned 32-bit words (reference count and
 // stored length), and a pointer to its NUL-terminated characters. Behind the
@@ -30,13 +38,30 @@
 //   - data() returns null;
 //   - the writing operator[] returns a reference to a scratch character whose
 //     writes are thrown away.
+//
+// Texts too long for the 32-bit length. A block holds at most 2^32 - 10
+// characters and a view at most 2^32 - 1. A longer text is refused, never cut
+// to its length modulo 2^32: the constructors and operator=(const char*) give
+// the empty string, operator+= leaves the string unchanged, operator+ gives
+// the empty string, and a ZEQKelConstString views the empty text.
 class ZEQKelString;
+/// Concatenation: a new string of a's text followed by b's; the empty string
+/// when the block cannot be had.
 ZEQKEL_EXPORT const ZEQKelString operator+(const ZEQKelString& a, const ZEQKelString& b);
+/// Concatenation of a string and a text (not null).
+ZEQKEL_EXPORT const ZEQKelString operator+(const ZEQKelString& a, const char* b);
 
+/// The library's reference-counted, copy-on-write string of 8-bit characters.
+///
+/// The characters end with a NUL. Comparisons, searches, empty() and view()
+/// work on the characters up to the first NUL; length() is the stored length,
+/// which can be larger (see the constructor from text and count). No operation
+/// throws; failures to get memory are told above.
 class ZEQKEL_EXPORT ZEQKelString : public ZEQKelRoot
 {
     ZEQKEL_CLASS_PATTERN(ZEQKelString)
 public:
+    /// Lets go of the header (the last holder of a block frees it).
     virtual ~ZEQKelString()
     {
         Release();
@@ -44,26 +69,33 @@ public:
         mHeader = nullptr;
     }
 
-    // The result of the searches when nothing is found.
+    /// The result of the searches when nothing is found.
     static constexpr unsigned int npos = 0xFFFFFFFFu;
 
-    // Shares the empty constant string; allocates nothing.
+    /// Shares the empty constant string; allocates nothing.
     ZEQKelString() noexcept;
-    // A new block holding a copy of text; a null text gives the empty string.
+    /// A new block holding a copy of text; a null text gives the empty string.
     ZEQKelString(const char* text);
-    // A new block of length n: at most n characters of text, NUL up to n.
+    /// A new block of length n: at most n characters of text, NUL up to n.
     ZEQKelString(const char* text, unsigned int n);
-    // A new block of n copies of c.
+    /// A new block of n copies of c.
     ZEQKelString(char c, unsigned int n);
-    // Shares other's header.
+#if __cplusplus >= 201703L
+    /// A new block holding the view's characters up to its first NUL, if it
+    /// has one: a string cannot hold a NUL inside its text, so the stored
+    /// length is that of the part before the NUL. An empty view gives an empty
+    /// block of its own, as an empty text does.
+    explicit ZEQKelString(std::string_view text);
+#endif
+    /// Shares other's header.
     ZEQKelString(const ZEQKelString& other) noexcept
         : ZEQKelRoot(other), mChars(other.mChars), mHeader(other.mHeader)
     {
         ++mHeader[0];
     }
 
-    // Shares other's header; taking the new reference before dropping the old
-    // makes self-assignment harmless.
+    /// Shares other's header; taking the new reference before dropping the
+    /// old makes self-assignment harmless.
     ZEQKelString& operator=(const ZEQKelString& other) noexcept
     {
         ++other.mHeader[0];
@@ -72,22 +104,46 @@ public:
         mHeader = other.mHeader;
         return *this;
     }
-    // Reuses the block when this string holds it alone and text fits in the
-    // stored length; builds a new block otherwise.
+    /// Reuses the block when this string holds it alone and text fits in the
+    /// stored length; builds a new block otherwise.
     ZEQKelString& operator=(const char* text);
-    // Builds a block of exactly the combined length; unchanged on failure.
+    /// Appends other's text into a block of exactly the combined length;
+    /// unchanged on failure.
     ZEQKelString& operator+=(const ZEQKelString& other);
+    /// Appends text (not null) as the form above does.
     ZEQKelString& operator+=(const char* text);
 
+    /// The characters, NUL-terminated.
     const char* c_str() const noexcept { return mChars; }
+    /// The first character; with end() a random-access range for range-for
+    /// and the standard algorithms.
     const char* begin() const noexcept { return mChars; }
+    /// begin() + length(): behind the stored length of characters.
     const char* end() const noexcept { return mChars + mHeader[1]; }
+    /// The stored length.
     unsigned int length() const noexcept { return mHeader[1]; }
+    /// 1 when the first character is NUL, else 0.
     int empty() const noexcept { return mChars[0] == '\0' ? 1 : 0; }
+#if __cplusplus >= 201703L
+    /// The characters up to the first NUL: the text that comparisons and
+    /// searches work on. Valid while this string keeps its header.
+    std::string_view view() const noexcept
+    {
+        return std::string_view(mChars, std::strlen(mChars));
+    }
+    /// view(), so that a string can be handed to code taking a view.
+    operator std::string_view() const noexcept { return view(); }
+#endif
+    /// Character i, read-only; no bounds check.
     const char& operator[](unsigned int i) const noexcept { return mChars[i]; }
+    /// Character i, writable: copies a shared text first; no bounds check.
     char& operator[](unsigned int i);
+    /// The writable characters (a shared text is copied first); null when the
+    /// copy cannot be made.
     char* data();
+    /// The static HashValue of the characters.
     int HashValue() const;
+    /// Exchanges the two strings' pointers; no count changes.
     void swap(ZEQKelString& other) noexcept
     {
         char* chars = mChars;
@@ -98,77 +154,101 @@ public:
         other.mHeader = header;
     }
 
-    // Byte-wise, bytes unsigned: exactly -1, 0 or +1.
+    /// Byte-wise, bytes unsigned: exactly -1, 0 or +1.
     int compare(const ZEQKelString& s) const;
+    /// Byte-wise against a text, as above.
     int compare(const char* s) const;
-    // At most n characters from index pos against s, as strncmp.
+    /// At most n characters from index pos against s, as strncmp.
     int compare(unsigned int pos, unsigned int n, const ZEQKelString& s) const;
+    /// At most n characters from index pos against a text, as strncmp.
     int compare(unsigned int pos, unsigned int n, const char* s) const;
-    // Case-insensitive for ASCII letters (folded to lower case).
+    /// Case-insensitive for ASCII letters (folded to lower case).
     int icompare(const ZEQKelString& s) const;
+    /// Case-insensitive against a text.
     int icompare(const char* s) const;
+    /// Case-insensitive, at most n characters from index pos.
     int icompare(unsigned int pos, unsigned int n, const ZEQKelString& s) const;
+    /// Case-insensitive against a text, at most n characters from index pos.
     int icompare(unsigned int pos, unsigned int n, const char* s) const;
 
-    // Indices from the first character; npos when nothing is found.
+    /// Index of the first c (NUL: of the terminator), or npos.
     unsigned int find(char c) const;
+    /// Index of the last c (NUL: of the terminator), or npos.
     unsigned int rfind(char c) const;
+    /// Index of the first occurrence of s at or after start, or npos.
     unsigned int find(const char* s, unsigned int start = 0) const;
+    /// Index of the first occurrence of s at or after start, or npos.
     unsigned int find(const ZEQKelString& s, unsigned int start = 0) const;
+    /// Index of the first character in set, or npos.
     unsigned int find_first_of(const char* set) const;
+    /// The static form on the characters.
     unsigned int find_first_not_of(const char* set) const;
+    /// The static form on the characters, with len = length().
     unsigned int find_last_of(const char* set) const;
+    /// The static form on the characters, with len = length().
     unsigned int find_last_not_of(const char* set) const;
 
-    // Truncates at pos (npos: nothing happens).
+    /// Truncates at pos (npos: nothing happens).
     ZEQKelString& erase(unsigned int pos);
+    /// ASCII letters to upper case.
     ZEQKelString& UpCase();
+    /// ASCII letters to lower case.
     ZEQKelString& LowerCase();
+    /// The static RemoveBlanks on the characters; sets the stored length.
     ZEQKelString& RemoveBlanks(int mode);
 
     // ---- functions on plain NUL-terminated character arrays ----
-    // strstr and strpbrk: null when absent.
+    /// strstr: null when absent.
     static char* find(char* s, const char* pattern);
+    /// strpbrk: null when absent.
     static char* find_first_of(char* s, const char* set);
-    // Length n of the longest prefix made of set's characters; npos when that
-    // prefix is all of s.
+    /// Length n of the longest prefix made of set's characters; npos when that
+    /// prefix is all of s (or longer than an index can tell).
     static unsigned int find_first_not_of(const char* s, const char* set);
-    // Scan from len - 1 down (len npos: strlen(s)). A NUL in the range counts
-    // as a member of every set.
+    /// The last index below len whose character is in set, scanning from
+    /// len - 1 down (len npos: strlen(s)), or npos. A NUL in the range counts
+    /// as a member of every set. A text too long for an index gives npos.
     static unsigned int find_last_of(const char* s, const char* set, unsigned int len = npos);
+    /// As find_last_of, for a character that is not in set.
     static unsigned int find_last_not_of(const char* s, const char* set, unsigned int len = npos);
-    // n with its top bit set compares the whole strings.
+    /// Case-insensitive comparison; n with its top bit set compares the whole
+    /// strings.
     static int icompare(const char* a, const char* b, unsigned int n);
+    /// ASCII letters to upper case, in place.
     static void UpCase(char* s);
+    /// ASCII letters to lower case, in place.
     static void LowerCase(char* s);
-    // A 32-bit cyclic redundancy code over groups of four characters.
+    /// A 32-bit cyclic redundancy code over groups of four characters.
     static int HashValue(const char* s);
-    // Mode bits: 1 leading, 2 inside, 4 trailing white space; 8 keeps one.
+    /// Removes white space in place. Mode bits: 1 leading, 2 inside,
+    /// 4 trailing; 8 keeps one character of each run.
     static void RemoveBlanks(char* s, int mode);
-    // strtok, with its hidden state.
+    /// strtok, with its hidden state.
     static const char* StrTok(char* s, const char* delim);
 
-    // The process-wide cache of shared texts. CreateInCache returns the cached
-    // string equal to text, entering a copy first when there is none;
-    // CheckCache drops the entries that nobody else holds any more.
+    /// The cached string equal to text, entering a copy first when there is
+    /// none. The reference stays valid until CheckCache drops the entry.
     static const ZEQKelString& CreateInCache(const char* text);
+    /// Drops the cached texts that nobody else holds any more.
     static void CheckCache();
 
 protected:
-    // A constant view: stores both pointers and changes no count.
+    /// Selects the constructor that makes a constant view.
     struct ConstViewTag
     {
     };
+    /// A constant view: stores both pointers and changes no count.
     ZEQKelString(const char* chars, unsigned int* header, ConstViewTag) noexcept
         : mChars(const_cast<char*>(chars)), mHeader(header)
     {
     }
-    // The header words of the empty constant string. They stay valid after
-    // that string is destroyed at exit, so strings made later still work.
+    /// The header words of the empty constant string. They stay valid after
+    /// that string is destroyed at exit, so strings made later still work.
     static unsigned int* EmptyHeader() noexcept;
 
 private:
     friend const ZEQKelString operator+(const ZEQKelString& a, const ZEQKelString& b);
+    friend const ZEQKelString operator+(const ZEQKelString& a, const char* b);
 
     // Makes this string its header's only holder; false when the copy fails.
     bool MakeOwner();
@@ -189,88 +269,154 @@ private:
     unsigned int* mHeader; // [0] reference count, [1] stored length
 };
 
+/// Exchanges the two strings (a.swap(b)).
 inline void swap(ZEQKelString& a, ZEQKelString& b) noexcept
 {
     a.swap(b);
 }
 
+/// Concatenation of a text (not null) and a string.
 ZEQKEL_EXPORT const ZEQKelString operator+(const char* a, const ZEQKelString& b);
-ZEQKEL_EXPORT const ZEQKelString operator+(const ZEQKelString& a, const char* b);
 
-// 1 or 0 from compare. The forms with a text compare in place, without making
-// a string of the text.
+namespace detail
+{
+
+/// The byte-wise order of two NUL-terminated texts, bytes unsigned, as the
+/// sign of strcmp: negative, zero or positive. The first bytes, which most
+/// often differ, are compared in place.
+inline int ZEQKelTextOrder(const char* a, const char* b) noexcept
+{
+    const unsigned char x = static_cast<unsigned char>(*a);
+    const unsigned char y = static_cast<unsigned char>(*b);
+    if (x != y)
+        return x < y ? -1 : 1;
+    return x == 0 ? 0 : std::strcmp(a + 1, b + 1);
+}
+
+} // namespace detail
+
+// The comparisons give 1 or 0, from the byte-wise order of the characters up
+// to the first NUL (bytes unsigned), as compare does. They compare in place,
+// also the forms with a text, which make no string of it.
+
+/// 1 when the texts are equal. Different first characters settle it at once.
+/// With equal stored lengths the bytes, the terminator included, are compared
+/// in one go; a difference found there, or unequal stored lengths, are settled
+/// on the NUL-terminated texts, which may end before their stored lengths (so
+/// unequal stored lengths alone do not make the texts differ).
 inline int operator==(const ZEQKelString& a, const ZEQKelString& b)
 {
-    return a.compare(b) == 0;
+    const char* const x = a.c_str();
+    const char* const y = b.c_str();
+    if (x == y)
+        return 1;
+    if (*x != *y)
+        return 0;
+    if (a.length() == b.length() && std::memcmp(x, y, std::size_t{a.length()} + 1) == 0)
+        return 1;
+    return std::strcmp(x, y) == 0;
 }
+/// 1 when the texts differ.
 inline int operator!=(const ZEQKelString& a, const ZEQKelString& b)
 {
-    return a.compare(b) != 0;
+    return !(a == b);
 }
+/// 1 when a's text comes before b's.
 inline int operator<(const ZEQKelString& a, const ZEQKelString& b)
 {
-    return a.compare(b) < 0;
+    return detail::ZEQKelTextOrder(a.c_str(), b.c_str()) < 0;
 }
+/// 1 when a's text comes after b's.
 inline int operator>(const ZEQKelString& a, const ZEQKelString& b)
 {
-    return a.compare(b) > 0;
+    return detail::ZEQKelTextOrder(a.c_str(), b.c_str()) > 0;
 }
+/// 1 when a's text does not come after b's.
 inline int operator<=(const ZEQKelString& a, const ZEQKelString& b)
 {
-    return a.compare(b) <= 0;
+    return detail::ZEQKelTextOrder(a.c_str(), b.c_str()) <= 0;
 }
+/// 1 when a's text does not come before b's.
 inline int operator>=(const ZEQKelString& a, const ZEQKelString& b)
 {
-    return a.compare(b) >= 0;
+    return detail::ZEQKelTextOrder(a.c_str(), b.c_str()) >= 0;
 }
+/// 1 when the string's text equals the text b.
 inline int operator==(const ZEQKelString& a, const char* b)
 {
-    return a.compare(b) == 0;
+    return std::strcmp(a.c_str(), b) == 0;
 }
+/// 1 when the string's text differs from the text b.
 inline int operator!=(const ZEQKelString& a, const char* b)
 {
-    return a.compare(b) != 0;
+    return std::strcmp(a.c_str(), b) != 0;
 }
+/// 1 when the text a equals the string's text.
 inline int operator==(const char* a, const ZEQKelString& b)
 {
-    return b.compare(a) == 0;
+    return std::strcmp(b.c_str(), a) == 0;
 }
+/// 1 when the text a differs from the string's text.
 inline int operator!=(const char* a, const ZEQKelString& b)
 {
-    return b.compare(a) != 0;
+    return std::strcmp(b.c_str(), a) != 0;
 }
 
-// A string standing for characters that someone else owns, without a copy.
-// Strings that share the view point at the caller's characters and at the two
-// header words inside this object: they must be released before this object
-// goes, the characters must stay unchanged meanwhile, and a constant string is
-// not assigned to while others share its view.
+/// Writes the string's characters up to the first NUL, as a std::string_view
+/// is written (the stream's width and fill apply). Also prints constant and
+/// unicode strings.
+ZEQKEL_EXPORT std::ostream& operator<<(std::ostream& out, const ZEQKelString& s);
+
+/// A string standing for characters that someone else owns, without a copy.
+///
+/// Strings that share the view point at the caller's characters and at the
+/// two header words inside this object: they must be released before this
+/// object goes, the characters must stay unchanged meanwhile, and a constant
+/// string is not assigned to while others share its view.
 class ZEQKEL_EXPORT ZEQKelConstString : public ZEQKelString
 {
     ZEQKEL_CLASS_PATTERN(ZEQKelConstString)
 public:
-    virtual ~ZEQKelConstString();
+    /// Nothing is freed: the view's count never reaches 0.
+    ~ZEQKelConstString() override;
 
-    // A view of text (a null text views the empty text).
+    /// A view of text. A null text, or one too long for the 32-bit length
+    /// (2^32 - 1 characters or more), views the empty text instead.
     ZEQKelConstString(const char* text) noexcept;
-    // Shares other's view; the two words take other's values.
+    /// Shares other's view; the two words take other's values.
     ZEQKelConstString(const ZEQKelConstString& other) noexcept;
+    /// Shares other's view; the two words take other's values.
     ZEQKelConstString& operator=(const ZEQKelConstString& other) noexcept;
 
-    // The empty constant string, made on the first call and destroyed at exit.
+    /// The empty constant string, made on the first call and destroyed at exit.
     static const ZEQKelString& EmptyString();
 
 private:
     friend class ZEQKelString;
 
+    // The view of text, whose strlen is length.
+    ZEQKelConstString(const char* text, std::size_t length, ConstViewTag) noexcept;
+
     unsigned int mCount;  // reference count of the view
     unsigned int mLength; // length of the viewed text
 };
 
+#if __cplusplus >= 201703L
+namespace std
+{
+/// Hashes a string by its HashValue, so that it can key the standard
+/// unordered containers.
+template <> struct hash<ZEQKelString>
+{
+    /// The string's HashValue as an unsigned value.
+    std::size_t operator()(const ZEQKelString& s) const noexcept
+    {
+        return static_cast<std::size_t>(static_cast<unsigned int>(s.HashValue()));
+    }
+};
+} // namespace std
+#endif
+
 // ---- end of string and constant string ------------------------------------
-
-// ---- string cache ---------------------------------------------------------
-
-// ---- end of string cache --------------------------------------------------
 
 #endif

@@ -4,6 +4,7 @@
 #include "ZEQKelInternal.h"
 #include "ZEQKelTrace.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -399,51 +400,33 @@ template class ZEQKelFixedArray<ZEQKelString>;
 // ---- end of fixed arrays --------------------------------------------------
 
 // ---- number formatting ----------------------------------------------------
-// The digits come from the C library's "%.*e" conversion into a local buffer:
-// correctly rounded, the same digits and exponent as the classic ecvt
-// conversion gives, and free of shared state. The text is then laid out by
-// hand, so the result is independent of the locale's decimal point. A double
-// has at most 767 significant decimal digits, so digits asked for beyond what
-// is converted are exact zeros and are written as such.
+// The digits come from std::to_chars in scientific form: correctly rounded,
+// the same digits and exponent as the classic ecvt conversion gives, free of
+// shared state and independent of the locale. Its text already has the layout
+// wanted here (sign, digit, point, digits, 'e', exponent sign, two or three
+// exponent digits), except that it drops the point when no digit follows; the
+// text is copied piecewise so that the point, the padding and the exponent
+// letter go where they belong. A double has at most 767 significant decimal
+// digits, so digits asked for beyond what is converted are exact zeros and
+// are written as such.
 
 namespace
 {
 
 constexpr int kConvertedDigits = 780;
 
-// The decimal form of a finite value: significant digits and exponent.
-struct DecimalForm
-{
-    bool negative = false;
-    int exponent = 0;                  // of the first digit
-    char digits[kConvertedDigits + 1]; // first digit, then the others
-    int count = 0;                     // digits held; the rest are zeros
-};
-
-// Scientific form with precision + 1 significant digits, rounded to nearest.
-void Decompose(double value, int precision, DecimalForm& form)
-{
-    const int converted = precision < kConvertedDigits ? precision : kConvertedDigits - 1;
-    char text[kConvertedDigits + 32];
-    std::snprintf(text, sizeof text, "%.*e", converted, value);
-    const char* p = text;
-    form.negative = (*p == '-');
-    if (form.negative)
-        ++p;
-    form.digits[form.count++] = *p++;
-    for (; *p != 'e' && *p != '\0'; ++p) // skips the locale's decimal point
-        if (*p >= '0' && *p <= '9')
-            form.digits[form.count++] = *p;
-    form.exponent = (*p == 'e') ? std::atoi(p + 1) : 0;
-    if (value == 0.0)
-        form.exponent = 0;
-}
-
 char* Fill(char* out, char fill, long long count)
 {
     for (; count > 0; --count)
         *out++ = fill;
     return out;
+}
+
+char* Copy(char* out, const char* from, const char* to)
+{
+    const std::size_t count = static_cast<std::size_t>(to - from);
+    std::memcpy(out, from, count);
+    return out + count;
 }
 
 } // namespace
@@ -454,20 +437,35 @@ int ZEQKelConvertDoubleToString(double value, char* buffer, int bufferSize, int 
     if (precision < 0)
         precision = 0;
     const bool finite = std::isfinite(value);
-    DecimalForm form;
-    const char* special = nullptr; // the text standing in for a non-finite number
+    // Finite: "-d.ddde+xx" as converted; otherwise the text standing in.
+    char text[kConvertedDigits + 32];
+    const char* digits = text; // the first digit
+    const char* end = text;
+    const char* exponent = text; // the exponent letter
+    bool negative = false;
+    int converted = 0; // digits after the point held in text
     if (finite)
-        Decompose(value, precision, form);
+    {
+        converted = precision < kConvertedDigits ? precision : kConvertedDigits - 1;
+        end =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, converted)
+                .ptr;
+        negative = text[0] == '-';
+        digits = text + (negative ? 1 : 0);
+        exponent = static_cast<const char*>(
+            std::memchr(digits, 'e', static_cast<std::size_t>(end - digits)));
+    }
     else
     {
-        form.negative = std::isinf(value) && std::signbit(value);
-        special = std::isnan(value) ? "nan" : "inf";
+        negative = std::isinf(value) && std::signbit(value);
+        digits = std::isnan(value) ? "nan" : "inf";
+        end = digits + 3;
     }
 
-    const int magnitude = form.exponent < 0 ? -form.exponent : form.exponent;
-    const long long numberLength =
-        finite ? 1LL + 1 + precision + 1 + 1 + (magnitude >= 100 ? 3 : 2) : 3;
-    const long long natural = (form.negative ? 1 : 0) + numberLength;
+    // The exponent's sign and digits: "+02", "-100".
+    const long long exponentLength = finite ? end - exponent - 1 : 0;
+    const long long numberLength = finite ? 1LL + 1 + precision + 1 + exponentLength : 3;
+    const long long natural = (negative ? 1 : 0) + numberLength;
     const bool padded = width != -1 && natural < width;
     const long long fieldLength = padded ? width : natural;
     if (!buffer || static_cast<long long>(bufferSize) <= fieldLength)
@@ -477,29 +475,23 @@ int ZEQKelConvertDoubleToString(double value, char* buffer, int bufferSize, int 
     char* out = buffer;
     if (padded && alignment == 0)
         out = Fill(out, fill, padding);
-    if (form.negative)
+    if (negative)
         *out++ = '-';
     if (padded && alignment == 1)
         out = Fill(out, fill, padding);
-    if (special)
+    if (!finite)
     {
-        std::memcpy(out, special, 3);
-        out += 3;
+        out = Copy(out, digits, end);
     }
     else
     {
-        *out++ = form.digits[0];
+        *out++ = digits[0];
         *out++ = '.';
-        const int held = form.count - 1 < precision ? form.count - 1 : precision;
-        std::memcpy(out, form.digits + 1, static_cast<std::size_t>(held));
-        out += held;
-        out = Fill(out, '0', precision - held);
+        if (converted > 0)
+            out = Copy(out, digits + 2, exponent); // behind the converted point
+        out = Fill(out, '0', precision - converted);
         *out++ = upperCaseExponent ? 'E' : 'e';
-        *out++ = form.exponent < 0 ? '-' : '+';
-        if (magnitude >= 100)
-            *out++ = static_cast<char>('0' + magnitude / 100);
-        *out++ = static_cast<char>('0' + magnitude / 10 % 10);
-        *out++ = static_cast<char>('0' + magnitude % 10);
+        out = Copy(out, exponent + 1, end);
     }
     if (padded && alignment != 0 && alignment != 1)
         out = Fill(out, fill, padding);

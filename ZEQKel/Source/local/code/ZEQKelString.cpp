@@ -2,11 +2,18 @@
 
 #include "ZEQKelFunctions.h"
 #include "ZEQKelInternal.h"
+#include "ZEQKelStringInternal.h"
 #include "ZEQKelTrace.h"
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
+#include <string_view>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 static const ZEQKelSourceFile cThisFile("ZEQKel/Source/local/code/ZEQKelString.cpp");
 
@@ -44,19 +51,33 @@ char* CharsOf(unsigned int* header) noexcept
     return reinterpret_cast<char*>(header + 2);
 }
 
-// A zero-filled block for `length` characters, count 1, or null when the
-// block does not fit the 32-bit size or cannot be had.
+// A block for `length` characters, count 1, with its NUL written, or null
+// when the block does not fit the 32-bit size or cannot be had. The caller
+// writes every character: the block is taken from the C heap without the
+// zero fill of ZEQKelMalloc_F, which would only be overwritten, through the
+// same counting and failure seam, and FreeBlock gives it back as
+// ZEQKelFree_F would.
 unsigned int* NewBlock(std::size_t length) noexcept
 {
     unsigned int bytes = 0;
     if (!detail::ByteCount(length, 1, kBlockExtra, bytes))
         return nullptr;
-    unsigned int* header = static_cast<unsigned int*>(ZEQKelMalloc_F(bytes, 0, nullptr));
+    unsigned int* header = static_cast<unsigned int*>(detail::CHeapMalloc(bytes));
     if (!header)
         return nullptr;
     header[0] = 1;
     header[1] = static_cast<unsigned int>(length);
+    reinterpret_cast<char*>(header + 2)[length] = '\0';
     return header;
+}
+
+// Copies at most n characters of text to chars and fills the rest up to n
+// with NUL, as strncpy does.
+void CopyPadded(char* chars, const char* text, std::size_t n) noexcept
+{
+    const std::size_t copied = strnlen(text, n);
+    std::memcpy(chars, text, copied);
+    std::memset(chars + copied, 0, n - copied);
 }
 
 // The C locale's white space: space, tab, line feed, vertical tab, form feed,
@@ -80,6 +101,17 @@ inline unsigned int IndexOrNotFound(const char* found, const char* base) noexcep
 inline int Sign(int r) noexcept
 {
     return (r > 0) - (r < 0);
+}
+
+// The length of a caller's text into `length`; false when it does not fit the
+// 32-bit length word, so that the text is refused rather than cut.
+inline bool MeasureText(const char* text, unsigned int& length) noexcept
+{
+    const std::size_t measured = std::strlen(text);
+    if (measured > UINT_MAX)
+        return false;
+    length = static_cast<unsigned int>(measured);
+    return true;
 }
 
 ZEQKelConstString& EmptyConstant() noexcept
@@ -106,8 +138,10 @@ constexpr unsigned int ShiftThirtyTwoTimes(unsigned int h) noexcept
 
 struct HashTables
 {
-    unsigned int once[4][256];  // once[k][b] = T(b << (8 * k))
-    unsigned int twice[4][256]; // twice[k][b] = T(T(b << (8 * k)))
+    unsigned int once[4][256];   // once[k][b] = T(b << (8 * k))
+    unsigned int twice[4][256];  // twice[k][b] = T(T(b << (8 * k)))
+    unsigned int thrice[4][256]; // T applied three times
+    unsigned int fourfold[4][256];
 };
 
 constexpr HashTables MakeHashTables() noexcept
@@ -118,6 +152,8 @@ constexpr HashTables MakeHashTables() noexcept
         {
             t.once[k][b] = ShiftThirtyTwoTimes(b << (8 * k));
             t.twice[k][b] = ShiftThirtyTwoTimes(t.once[k][b]);
+            t.thrice[k][b] = ShiftThirtyTwoTimes(t.twice[k][b]);
+            t.fourfold[k][b] = ShiftThirtyTwoTimes(t.thrice[k][b]);
         }
     return t;
 }
@@ -136,6 +172,170 @@ inline unsigned int BigEndianWord(const unsigned char* p) noexcept
     return (static_cast<unsigned int>(p[0]) << 24) | (static_cast<unsigned int>(p[1]) << 16) |
            (static_cast<unsigned int>(p[2]) << 8) | p[3];
 }
+
+// Carries h over `remaining` more characters at p with the tables. Groups are
+// taken four at a time: with g groups in a step, h ^ w0 goes through T g
+// times, w1 g - 1 times and so on, so that the lookups of a step do not wait
+// for each other.
+unsigned int HashTail(unsigned int h, const unsigned char* p, std::size_t remaining) noexcept
+{
+    for (; remaining >= 16; remaining -= 16, p += 16)
+        h = ApplyTable(kHashTables.fourfold, h ^ BigEndianWord(p)) ^
+            ApplyTable(kHashTables.thrice, BigEndianWord(p + 4)) ^
+            ApplyTable(kHashTables.twice, BigEndianWord(p + 8)) ^
+            ApplyTable(kHashTables.once, BigEndianWord(p + 12));
+    if (remaining == 0)
+        return h;
+    unsigned int w[4] = {0, 0, 0, 0};
+    const std::size_t whole = remaining / 4;
+    for (std::size_t i = 0; i < whole; ++i)
+        w[i] = BigEndianWord(p + 4 * i);
+    const std::size_t rest = remaining % 4;
+    // A short last group keeps its bytes at the bottom of the word.
+    for (std::size_t j = 0; j < rest; ++j)
+        w[whole] = (w[whole] << 8) | p[4 * whole + j];
+    w[0] ^= h;
+    switch (whole + (rest != 0 ? 1 : 0))
+    {
+    case 1:
+        return ApplyTable(kHashTables.once, w[0]);
+    case 2:
+        return ApplyTable(kHashTables.twice, w[0]) ^ ApplyTable(kHashTables.once, w[1]);
+    case 3:
+        return ApplyTable(kHashTables.thrice, w[0]) ^ ApplyTable(kHashTables.twice, w[1]) ^
+               ApplyTable(kHashTables.once, w[2]);
+    default:
+        return ApplyTable(kHashTables.fourfold, w[0]) ^ ApplyTable(kHashTables.thrice, w[1]) ^
+               ApplyTable(kHashTables.twice, w[2]) ^ ApplyTable(kHashTables.once, w[3]);
+    }
+}
+
+// ---- hash by carry-less multiplication ----
+// Read as polynomials over GF(2), with the first character's top bit as the
+// highest power, the groups step h to (h + w) * x^32 mod P, where P is x^32
+// plus the polynomial word. So a 128-bit remainder X followed by a block D of
+// 16 characters becomes X * x^128 + D, which is congruent mod P to
+// hi(X) * (x^192 mod P) + lo(X) * (x^128 mod P) + D: two carry-less products
+// of 64 by 32 bits, a fold. Four remainders fold 64 characters at a time side
+// by side and are then folded into one. At the end h = X * x^32 mod P comes
+// from Barrett's reduction, also by carry-less products. Only whole blocks are
+// folded; the rest, with a short last group, goes through the tables.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ZEQKEL_HASH_CARRYLESS 1
+
+// x^e mod P.
+constexpr unsigned int PowerOfX(int e) noexcept
+{
+    unsigned int r = 1;
+    for (int step = 0; step < e; ++step)
+        r = (r & 0x80000000u) ? (r << 1) ^ kHashPolynomial : (r << 1);
+    return r;
+}
+
+// The constants that carry a remainder over n bits: x^(n+64) and x^n mod P.
+#define ZEQKEL_FOLD_OVER(n)                                                                        \
+    _mm_set_epi64x(static_cast<long long>(PowerOfX((n) + 64)), static_cast<long long>(PowerOfX(n)))
+
+// 16 characters as one 128-bit polynomial, the first in the top byte.
+__attribute__((target("pclmul,ssse3"))) inline __m128i Block(const unsigned char* at) noexcept
+{
+    const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), reverse);
+}
+
+// x * x^n mod P up to congruence, with `over` from ZEQKEL_FOLD_OVER(n).
+__attribute__((target("pclmul,ssse3"))) inline __m128i Fold(__m128i x, __m128i over) noexcept
+{
+    return _mm_xor_si128(_mm_clmulepi64_si128(x, over, 0x11), _mm_clmulepi64_si128(x, over, 0x00));
+}
+
+// floor(x^96 / P) without its top term x^64, by long division.
+constexpr unsigned long long BarrettConstant() noexcept
+{
+    unsigned long long window = 1ull << 32; // the dividend's bits from x^j down
+    unsigned long long quotient = 0;
+    for (int j = 96; j >= 32; --j)
+    {
+        quotient <<= 1;
+        if (window & (1ull << 32))
+        {
+            quotient |= 1;
+            window ^= (1ull << 32) | kHashPolynomial;
+        }
+        window <<= 1;
+    }
+    return quotient;
+}
+
+// h = X * x^32 mod P for a 128-bit remainder X. X is narrowed to a 64-bit A
+// by two folds; then Barrett's quotient q = A + floor(A * mu / x^64), with
+// mu = floor(x^96 / P) - x^64, is exact for polynomials, and the remainder
+// is the low word of q * P, whose x^32 term adds nothing there.
+__attribute__((target("pclmul,ssse3"))) inline unsigned int Reduce(__m128i x) noexcept
+{
+    const __m128i narrow = _mm_set_epi64x(0, static_cast<long long>(PowerOfX(64)));
+    x = _mm_xor_si128(_mm_clmulepi64_si128(x, narrow, 0x01), _mm_move_epi64(x));
+    x = _mm_xor_si128(_mm_clmulepi64_si128(x, narrow, 0x01), _mm_move_epi64(x));
+    const __m128i barrett = _mm_set_epi64x(static_cast<long long>(kHashPolynomial),
+                                           static_cast<long long>(BarrettConstant()));
+    const __m128i quotient =
+        _mm_xor_si128(x, _mm_srli_si128(_mm_clmulepi64_si128(x, barrett, 0x00), 8));
+    return static_cast<unsigned int>(
+        _mm_cvtsi128_si32(_mm_clmulepi64_si128(quotient, barrett, 0x10)));
+}
+
+__attribute__((target("pclmul,ssse3"))) unsigned int CarrylessHash(const unsigned char* p,
+                                                                   std::size_t length) noexcept
+{
+    // The starting value of h goes into the first group.
+    const __m128i start = _mm_set_epi64x(-0x100000000LL, 0);
+    const __m128i over128 = ZEQKEL_FOLD_OVER(128);
+    __m128i x;
+    std::size_t done;
+    if (length >= 64)
+    {
+        const __m128i over512 = ZEQKEL_FOLD_OVER(512);
+        __m128i x0 = _mm_xor_si128(Block(p), start);
+        __m128i x1 = Block(p + 16);
+        __m128i x2 = Block(p + 32);
+        __m128i x3 = Block(p + 48);
+        for (done = 64; done + 64 <= length; done += 64)
+        {
+            x0 = _mm_xor_si128(Fold(x0, over512), Block(p + done));
+            x1 = _mm_xor_si128(Fold(x1, over512), Block(p + done + 16));
+            x2 = _mm_xor_si128(Fold(x2, over512), Block(p + done + 32));
+            x3 = _mm_xor_si128(Fold(x3, over512), Block(p + done + 48));
+        }
+        x = _mm_xor_si128(
+            _mm_xor_si128(Fold(x0, ZEQKEL_FOLD_OVER(384)), Fold(x1, ZEQKEL_FOLD_OVER(256))),
+            _mm_xor_si128(Fold(x2, over128), x3));
+    }
+    else
+    {
+        x = _mm_xor_si128(Block(p), start);
+        done = 16;
+    }
+    for (; done + 16 <= length; done += 16)
+        x = _mm_xor_si128(Fold(x, over128), Block(p + done));
+
+    return HashTail(Reduce(x), p + done, length - done);
+}
+
+#undef ZEQKEL_FOLD_OVER
+
+bool CarrylessAvailable() noexcept
+{
+    static const bool available = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+    }();
+    return available;
+}
+#endif
+
+// Below this many characters the tables are as fast.
+constexpr std::size_t kCarrylessFrom = 32;
 
 } // namespace
 
@@ -188,8 +388,21 @@ ZEQKelString::ZEQKelString(const char* text, unsigned int n)
         return;
     }
     unsigned int* header = NewBlock(n);
-    if (header) // the block is zero-filled: the rest up to n and the NUL are there
-        std::memcpy(CharsOf(header), text, strnlen(text, n));
+    if (header)
+        CopyPadded(CharsOf(header), text, n);
+    Adopt(header);
+}
+
+ZEQKelString::ZEQKelString(std::string_view text)
+{
+    // Only the part before a NUL can be held: the characters end at the NUL.
+    std::size_t length = text.size();
+    if (length != 0)
+        if (const void* nul = std::memchr(text.data(), '\0', length))
+            length = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
+    unsigned int* header = NewBlock(length);
+    if (header && length != 0)
+        std::memcpy(CharsOf(header), text.data(), length);
     Adopt(header);
 }
 
@@ -201,10 +414,11 @@ ZEQKelString::ZEQKelString(char c, unsigned int n)
     Adopt(header);
 }
 
+// What ZEQKelFree_F does with a block, without the call through the symbol
+// table: the block goes back to the C heap, counted by the seam.
 void ZEQKelString::FreeBlock(unsigned int* header) noexcept
 {
-    void* block = header;
-    ZEQKelFree_F(&block, 0, nullptr);
+    detail::CHeapFree(header);
 }
 
 // ---- assignment and concatenation ----
@@ -245,7 +459,7 @@ bool ZEQKelString::Append(const char* chars, unsigned int len)
     // The first part as the constructor from text and count makes it, then
     // the appended text; the terminator is written here rather than taken
     // from the source, whose stored length may lie beyond a changed NUL.
-    std::memcpy(target, mChars, strnlen(mChars, own));
+    CopyPadded(target, mChars, own);
     std::memcpy(target + own, chars, len);
     target[own + len] = '\0';
     Release(); // only now: chars may be this string's own
@@ -262,8 +476,10 @@ ZEQKelString& ZEQKelString::operator+=(const ZEQKelString& other)
 
 ZEQKelString& ZEQKelString::operator+=(const char* text)
 {
-    const ZEQKelConstString view(text);
-    return *this += view;
+    unsigned int length = 0;
+    if (MeasureText(text, length))
+        Append(text, length);
+    return *this;
 }
 
 const ZEQKelString operator+(const ZEQKelString& a, const ZEQKelString& b)
@@ -276,12 +492,24 @@ const ZEQKelString operator+(const ZEQKelString& a, const ZEQKelString& b)
 
 const ZEQKelString operator+(const char* a, const ZEQKelString& b)
 {
+    unsigned int length = 0;
+    if (!MeasureText(a, length))
+        return ZEQKelString();
     return ZEQKelConstString(a) + b;
 }
 
 const ZEQKelString operator+(const ZEQKelString& a, const char* b)
 {
-    return a + ZEQKelConstString(b);
+    unsigned int length = 0;
+    ZEQKelString sum(a);
+    if (!MeasureText(b, length) || !sum.Append(b, length))
+        return ZEQKelString();
+    return sum;
+}
+
+std::ostream& operator<<(std::ostream& out, const ZEQKelString& s)
+{
+    return out << std::string_view(s.c_str());
 }
 
 // ---- access and copy on write ----
@@ -324,12 +552,12 @@ int ZEQKelString::compare(const ZEQKelString& s) const
 {
     if (mChars == s.mChars)
         return 0;
-    return Sign(std::strcmp(mChars, s.mChars));
+    return Sign(detail::ZEQKelTextOrder(mChars, s.mChars));
 }
 
 int ZEQKelString::compare(const char* s) const
 {
-    return Sign(std::strcmp(mChars, s));
+    return Sign(detail::ZEQKelTextOrder(mChars, s));
 }
 
 int ZEQKelString::compare(unsigned int pos, unsigned int n, const ZEQKelString& s) const
@@ -462,13 +690,14 @@ char* ZEQKelString::find_first_of(char* s, const char* set)
 unsigned int ZEQKelString::find_first_not_of(const char* s, const char* set)
 {
     const std::size_t n = std::strspn(s, set);
-    return s[n] != '\0' ? static_cast<unsigned int>(n) : npos;
+    return s[n] != '\0' && n < npos ? static_cast<unsigned int>(n) : npos;
 }
 
+// The indices of a text longer than the 32-bit length cannot be told: npos.
 unsigned int ZEQKelString::find_last_of(const char* s, const char* set, unsigned int len)
 {
-    if (len == npos)
-        len = static_cast<unsigned int>(std::strlen(s));
+    if (len == npos && !MeasureText(s, len))
+        return npos;
     for (unsigned int i = len; i-- > 0;)
         if (std::strchr(set, s[i]))
             return i;
@@ -477,8 +706,8 @@ unsigned int ZEQKelString::find_last_of(const char* s, const char* set, unsigned
 
 unsigned int ZEQKelString::find_last_not_of(const char* s, const char* set, unsigned int len)
 {
-    if (len == npos)
-        len = static_cast<unsigned int>(std::strlen(s));
+    if (len == npos && !MeasureText(s, len))
+        return npos;
     for (unsigned int i = len; i-- > 0;)
         if (!std::strchr(set, s[i]))
             return i;
@@ -513,29 +742,39 @@ void ZEQKelString::LowerCase(char* s)
         *s = static_cast<char>(LowerAscii(*s));
 }
 
+int detail::HashByTables(const char* s, std::size_t length) noexcept
+{
+    return static_cast<int>(
+        HashTail(0xFFFFFFFFu, reinterpret_cast<const unsigned char*>(s), length));
+}
+
+int detail::HashByCarrylessMultiplication(const char* s, std::size_t length) noexcept
+{
+#ifdef ZEQKEL_HASH_CARRYLESS
+    if (length >= 16 && CarrylessAvailable()) // one block at least
+        return static_cast<int>(CarrylessHash(reinterpret_cast<const unsigned char*>(s), length));
+#endif
+    return HashByTables(s, length);
+}
+
+int detail::HashCarrylessAvailable() noexcept
+{
+#ifdef ZEQKEL_HASH_CARRYLESS
+    return CarrylessAvailable() ? 1 : 0;
+#else
+    return 0;
+#endif
+}
+
 int ZEQKelString::HashValue(const char* s)
 {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
-    std::size_t remaining = std::strlen(s);
-    unsigned int h = 0xFFFFFFFFu;
-    for (; remaining >= 8; remaining -= 8, p += 8)
-        h = ApplyTable(kHashTables.twice, h ^ BigEndianWord(p)) ^
-            ApplyTable(kHashTables.once, BigEndianWord(p + 4));
-    if (remaining >= 4)
-    {
-        h = ApplyTable(kHashTables.once, h ^ BigEndianWord(p));
-        remaining -= 4;
-        p += 4;
-    }
-    if (remaining > 0)
-    {
-        // A short last group keeps its bytes at the bottom of the word.
-        unsigned int w = 0;
-        for (; remaining > 0; --remaining, ++p)
-            w = (w << 8) | *p;
-        h = ApplyTable(kHashTables.once, h ^ w);
-    }
-    return static_cast<int>(h);
+    const std::size_t length = std::strlen(s);
+    const unsigned char* const p = reinterpret_cast<const unsigned char*>(s);
+#ifdef ZEQKEL_HASH_CARRYLESS
+    if (length >= kCarrylessFrom && CarrylessAvailable())
+        return static_cast<int>(CarrylessHash(p, length));
+#endif
+    return static_cast<int>(HashTail(0xFFFFFFFFu, p, length));
 }
 
 void ZEQKelString::RemoveBlanks(char* s, int mode)
@@ -598,8 +837,15 @@ const char* ZEQKelString::StrTok(char* s, const char* delim)
 // ---- constant string ----
 
 ZEQKelConstString::ZEQKelConstString(const char* text) noexcept
-    : ZEQKelString(text ? text : kEmptyText, &mCount, ConstViewTag{}), mCount(2),
-      mLength(text ? static_cast<unsigned int>(std::strlen(text)) : 0)
+    : ZEQKelConstString(text, text ? std::strlen(text) : 0, ConstViewTag{})
+{
+}
+
+// A null text, or one whose length does not fit the length word, gives a view
+// of the empty text.
+ZEQKelConstString::ZEQKelConstString(const char* text, std::size_t length, ConstViewTag) noexcept
+    : ZEQKelString(text && length <= UINT_MAX ? text : kEmptyText, &mCount, ConstViewTag{}),
+      mCount(2), mLength(length <= UINT_MAX ? static_cast<unsigned int>(length) : 0)
 {
 }
 
@@ -631,6 +877,11 @@ const ZEQKelString& ZEQKelConstString::EmptyString()
 // block of the text it was made from; CheckCache drops the entries whose block
 // the cache alone holds (count 1).
 //
+// A text is looked up before anything is built for it: the descent compares
+// the entries' characters with the text in place (the order of operator<),
+// so a text already cached costs no allocation and no key copy. Only a new
+// text gets its block, which the new entry then holds.
+//
 // Out of memory. When no entry can be made for a new text, CreateInCache
 // returns the cached empty text. So that there is one even then, the cache
 // keeps a spare entry holding the empty constant string, made at load and
@@ -658,6 +909,35 @@ public:
     {
         if (!mSpare)
             mSpare = new Node(Nil(), red, ZEQKelString());
+    }
+
+    // The entry equal to text (not null), found or made; end() when it
+    // cannot be made.
+    iterator FindOrEnter(const char* text)
+    {
+        if (!End())
+            return end();
+        ZEQKelRbtBase::Node* const nil = Nil();
+        ZEQKelRbtBase::Node* parent = End();
+        bool asLeft = true; // under the header a first node goes to the left
+        for (ZEQKelRbtBase::Node* node = Root(); node != nil;)
+        {
+            const int order =
+                detail::ZEQKelTextOrder(text, static_cast<Node*>(node)->mValue.c_str());
+            if (order == 0)
+                return iterator(node);
+            parent = node;
+            asLeft = order < 0;
+            node = asLeft ? node->mLeft : node->mRight;
+        }
+        const ZEQKelString entryText(text);
+        if (entryText.c_str() == ZEQKelConstString::EmptyString().c_str())
+            return end(); // no block: the empty string stands in for it
+        Node* const entry = new Node(parent, red, entryText);
+        if (!entry)
+            return end();
+        Link(entry, parent, asLeft ? 1 : 0);
+        return iterator(entry);
     }
 
     // The entry of the empty text: found, or made from the spare; end() when
@@ -691,7 +971,9 @@ StringCache gStringCache;
 const ZEQKelString& ZEQKelString::CreateInCache(const char* text)
 {
     gStringCache.RefillSpare();
-    StringSet::iterator entry = gStringCache.insert(ZEQKelString(text)).first;
+    // A null text stands for the empty string, which needs no block: the
+    // spare entry holds it.
+    StringSet::iterator entry = text ? gStringCache.FindOrEnter(text) : gStringCache.end();
     if (entry == gStringCache.end())
         entry = gStringCache.EmptyTextEntry();
     if (entry == gStringCache.end())
