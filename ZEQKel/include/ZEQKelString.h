@@ -1,4 +1,5 @@
-// The reference-counted copy-on-write string, constant strings and the string cache.
+/// \file ZEQKelString.h
+/// The reference-counted copy-on-write string, constant strings and the string cache.
 #ifndef ZEQKEL_STRING_H
 #define ZEQKEL_STRING_H
 

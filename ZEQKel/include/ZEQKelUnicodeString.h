@@ -1,4 +1,5 @@
-// The unicode string.
+/// \file ZEQKelUnicodeString.h
+/// The unicode string.
 #ifndef ZEQKEL_UNICODESTRING_H
 #define ZEQKEL_UNICODESTRING_H
 
