@@ -8,27 +8,33 @@
 
 class ZEQKelSourceFile;
 
-// Base of objects that may be neither copied nor assigned.
+/// Base of objects that may be neither copied nor assigned.
 class ZEQKEL_EXPORT ZEQKelNonCopyable : public ZEQKelRoot
 {
     ZEQKEL_CLASS_PATTERN(ZEQKelNonCopyable)
 public:
+    /// Not copyable.
     ZEQKelNonCopyable(const ZEQKelNonCopyable&) = delete;
+    /// Not assignable.
     ZEQKelNonCopyable& operator=(const ZEQKelNonCopyable&) = delete;
 
 protected:
+    /// Sets up nothing beyond the root.
     ZEQKelNonCopyable() = default;
+    /// Not virtual: derived classes that are deleted through a base pointer
+    /// declare their own virtual destructor.
     ~ZEQKelNonCopyable() = default;
 };
 
 namespace detail
 {
 
-// Base of allocators that take their memory through ZEQKelMalloc_F and
-// ZEQKelFree_F; names the source file to give in requests made for them.
+/// Base of allocators that take their memory through ZEQKelMalloc_F and
+/// ZEQKelFree_F; names the source file to give in requests made for them.
 class ZEQKEL_EXPORT ZEQKelMallocAllocatorBase
 {
 public:
+    /// The source-file object of the node allocator source file.
     const ZEQKelSourceFile& GetSourceFile() const;
 };
 
@@ -92,16 +98,18 @@ private:
     unsigned int mSlabSlots; // the slot count of the next slab
 };
 
-// State of the 16-bit multiply-with-carry generator (the integer sort's pivots):
-// one step is s = 18000 * (s mod 65536) + (s div 65536), its number s mod 65536.
+/// State of the 16-bit multiply-with-carry generator (the integer sort's
+/// pivots): one step is s = 18000 * (s mod 65536) + (s div 65536), its number
+/// s mod 65536.
 ZEQKEL_EXPORT extern unsigned int privateRandomSeed16;
-// Seed of the 32-bit generator; exported for callers, unused by the library.
+/// Seed of the 32-bit generator; exported for callers, unused by the library.
 ZEQKEL_EXPORT extern unsigned int privateRandomSeed32;
 
 } // namespace detail
 
-// Set a seed; 0 would stop the generator and is ignored.
+/// Sets the 16-bit generator's seed; 0 would stop the generator and is ignored.
 ZEQKEL_EXPORT void ZEQKelRandom16Seed(unsigned int seed);
+/// Sets the 32-bit seed; 0 is ignored.
 ZEQKEL_EXPORT void ZEQKelRandom32Seed(unsigned int seed);
 
 // ---- string pair ----------------------------------------------------------
@@ -109,23 +117,28 @@ ZEQKEL_EXPORT void ZEQKelRandom32Seed(unsigned int seed);
 // ZEQKelString.h draws in may use them.
 #include "ZEQKelString.h"
 
-// A plain record of two strings (name and value, and the like); copies share
-// the strings' blocks.
+/// A plain record of two strings (name and value, and the like); copies share
+/// the strings' blocks.
 class ZEQKEL_EXPORT ZEQKelStringPair
 {
 public:
+    /// Two empty strings.
     ZEQKelStringPair();
+    /// Shares a's and b's blocks.
     ZEQKelStringPair(const ZEQKelString& a, const ZEQKelString& b);
+    /// Shares other's blocks.
     ZEQKelStringPair(const ZEQKelStringPair& other);
+    /// Shares other's blocks.
     ZEQKelStringPair& operator=(const ZEQKelStringPair& other);
+    /// Lets go of both strings.
     ~ZEQKelStringPair();
 
-    ZEQKelString first;
-    ZEQKelString second;
+    ZEQKelString first;  ///< The first string (a name, say).
+    ZEQKelString second; ///< The second string (its value).
 };
 
-// 1 when both strings are equal byte for byte; second is compared only when
-// first is equal.
+/// 1 when both strings are equal byte for byte; second is compared only when
+/// first is equal.
 ZEQKEL_EXPORT int operator==(const ZEQKelStringPair& a, const ZEQKelStringPair& b);
 
 #endif
