@@ -22,8 +22,10 @@
 
 class ZEQKelHashTableBase;
 
-/// A node of a chain. Made by the typed layer with ZEQKelRoot's operator new and
-/// destroyed by the table through the virtual destructor.
+/// A node of a chain. Made by the typed layer with ZEQKelRoot's operator new
+/// (or in storage of its own, whose class-level operator delete then gives
+/// nothing back, as the library's hashed containers do) and destroyed by the
+/// table through the virtual destructor.
 class ZEQKEL_EXPORT ZEQKelHashTableNode : public ZEQKelNonCopyable
 {
     ZEQKEL_CLASS_PATTERN(ZEQKelHashTableNode)
