@@ -1,13 +1,22 @@
-// The typed hash set against std::unordered_set<int>, side by side in one run,
-// on 1 million distinct pseudo-random ints: inserting them all into an empty
-// set, finding each of them, erasing each of them, and the cost of one rehash
-// of a full set to the next bucket count (reported per node).
+// The typed hash set against std::unordered_set<int> (and, when it is
+// installed, an open-addressing flat set), side by side in one run, on 1
+// million distinct pseudo-random ints: inserting them all into an empty set,
+// finding each of them, erasing each of them, and the cost of one rehash of a
+// full set to the next bucket count (reported per node). At the end it prints
+// the heap bytes per element of each full set.
 #include "BenchSupport.h"
 #include "ZEQKelHashMap.h"
 
+#include <malloc.h>
+
+#include <cstdio>
 #include <random>
 #include <unordered_set>
 #include <vector>
+
+#ifdef ZEQKEL_BENCH_HAVE_ABSL
+#include <absl/container/flat_hash_set.h>
+#endif
 
 namespace
 {
@@ -42,6 +51,9 @@ template <typename Set> Set Filled()
 
 using LibrarySet = ZEQKelHashSet<int>;
 using StdSet = std::unordered_set<int>;
+#ifdef ZEQKEL_BENCH_HAVE_ABSL
+using FlatSet = absl::flat_hash_set<int>;
+#endif
 
 // Destroying the filled set is not part of the insertions.
 template <typename Set> void Insert(benchmark::State& state)
@@ -135,6 +147,40 @@ BENCHMARK_TEMPLATE(Rehash, LibrarySet)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);
 BENCHMARK_TEMPLATE(Rehash, StdSet)->Name("Rehash/std")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+#ifdef ZEQKEL_BENCH_HAVE_ABSL
+BENCHMARK_TEMPLATE(Insert, FlatSet)->Name("Insert/absl")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_TEMPLATE(Find, FlatSet)->Name("Find/absl")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Erase, FlatSet)->Name("Erase/absl")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+#endif
+
+// The heap in use, as the C library counts it: chunks from its arenas and
+// blocks mapped on their own, with their bookkeeping.
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+template <typename Set> double BytesPerElement()
+{
+    const std::size_t before = HeapInUse();
+    const Set* set = new Set(Filled<Set>());
+    const double bytes = static_cast<double>(HeapInUse() - before) - sizeof(Set);
+    delete set;
+    return bytes / kKeys;
+}
+
+void PrintMemory()
+{
+    std::printf("\nheap bytes per element of a full set of %d ints\n", kKeys);
+    const double library = BytesPerElement<LibrarySet>();
+    const double peer = BytesPerElement<StdSet>();
+    std::printf("  ZEQKel  %6.1f\n  std     %6.1f  (ratio %.2f)\n", library, peer, library / peer);
+#ifdef ZEQKEL_BENCH_HAVE_ABSL
+    const double flat = BytesPerElement<FlatSet>();
+    std::printf("  absl    %6.1f  (ratio %.2f)\n", flat, library / flat);
+#endif
+}
 
 } // namespace
 
@@ -143,5 +189,7 @@ int main(int argc, char** argv)
     // Warm the heap with both kinds of set before anything is timed.
     Filled<LibrarySet>();
     Filled<StdSet>();
-    return zeqkel_bench::RunWithRatioSummary(argc, argv);
+    const int status = zeqkel_bench::RunWithRatioSummary(argc, argv);
+    PrintMemory();
+    return status;
 }

@@ -27,20 +27,21 @@ void ShowContainers()
         std::printf(" %d-%d", runs[i], runs[i + 1]);
     std::printf("\n");
 
-    // A hashed map from part names to counts, on the chained hash table.
+    // A hashed map from part names to counts, on the chained hash table:
+    // find-or-insert in one step, lookups by plain text without a string.
     ZEQKelHashMap<ZEQKelString, int> parts;
     const char* names[] = {"bolt", "nut", "washer", "bolt", "bolt", "nut"};
     for (const char* name : names)
     {
-        auto result = parts.insert(ZEQKelString(name), 1);
-        if (!result.second && result.first != parts.end())
+        auto result = parts.try_emplace(ZEQKelString(name), 0);
+        if (result.first != parts.end()) // end(): out of memory
             ++result.first->second;
     }
     std::printf("%u distinct parts in %u buckets; bolts: %d\n", parts.size(), parts.bucket_count(),
-                parts.find(ZEQKelString("bolt"))->second);
-    parts.erase(ZEQKelString("nut"));
+                parts.find("bolt")->second);
+    parts.erase("nut");
     std::printf("after erasing nuts: %u parts, nut counted %u times\n", parts.size(),
-                parts.count(ZEQKelString("nut")));
+                parts.count("nut"));
 
     // Fixed arrays grow to 10, then double; SetAtIndex reaches past the end.
     ZEQKelArrayfloat temperatures;

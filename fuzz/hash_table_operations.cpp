@@ -150,6 +150,7 @@ private:
             const Table copy(mTable);
             failure.Disarm();
             Check(copy, failure.Fired() ? Model() : mModel);
+            FUZZ_CHECK((copy == mTable) == (!failure.Fired() || mModel.empty()));
             break;
         }
         case 6:

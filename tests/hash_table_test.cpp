@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -478,22 +480,34 @@ TEST(HashContainers, CollidingKeysShareAChain)
 
 TEST(HashContainers, OutOfMemoryInsertionsReportEndAndChangeNothing)
 {
-    ZEQKelHashMap<int, int> map;
-    for (int key = 0; key < 7; ++key)
-        map.insert(key, key);
-    const long long blocks = zeqkel_test::LiveAllocations();
-    // The 8th insertion needs new buckets (first request) and a node (second).
-    for (long n : {1L, 2L})
+    // Nodes come from slabs of 8, then 16, ... nodes. The 8th insertion needs
+    // new buckets (7 are full) but has a slot; the 9th fits the 53 buckets
+    // but needs a new slab.
+    struct Case
     {
-        zeqkel_test::FailNthAllocation failure(n);
-        const auto result = map.insert(100, 1);
-        EXPECT_TRUE(failure.Fired());
-        EXPECT_FALSE(result.second);
-        EXPECT_TRUE(result.first == map.end());
-        EXPECT_EQ(map.size(), 7u);
+        int held; // entries before the failing insertion
+        const char* needs;
+    } cases[] = {{7, "buckets"}, {8, "a slab"}};
+    for (const Case& c : cases)
+    {
+        ZEQKelHashMap<int, int> map;
+        for (int key = 0; key < c.held; ++key)
+            ASSERT_TRUE(map.insert(key, key).second);
+        const unsigned int buckets = map.bucket_count();
+        const long long blocks = zeqkel_test::LiveAllocations();
+        {
+            zeqkel_test::FailNthAllocation failure(1);
+            const auto result = map.insert(100, 1);
+            EXPECT_TRUE(failure.Fired()) << c.needs;
+            EXPECT_FALSE(result.second);
+            EXPECT_TRUE(result.first == map.end());
+        }
+        EXPECT_EQ(zeqkel_test::LiveAllocations(), blocks) << c.needs;
+        EXPECT_EQ(map.size(), static_cast<unsigned int>(c.held));
+        EXPECT_EQ(map.bucket_count(), buckets);
         EXPECT_EQ(map.count(100), 0u);
+        EXPECT_TRUE(map.insert(100, 1).second);
     }
-    EXPECT_EQ(zeqkel_test::LiveAllocations(), blocks);
 
     // Built without buckets, every operation still works.
     zeqkel_test::FailNthAllocation failure(1);
@@ -501,10 +515,101 @@ TEST(HashContainers, OutOfMemoryInsertionsReportEndAndChangeNothing)
     ASSERT_EQ(set.bucket_count(), 0u);
     EXPECT_TRUE(set.find(3) == set.end());
     EXPECT_EQ(set.count(3), 0u);
+    EXPECT_FALSE(set.contains(3));
     EXPECT_EQ(set.erase(3), 0u);
+    EXPECT_EQ(set.load_factor(), 0.0f);
     EXPECT_TRUE(set.begin() == set.end());
+    const ZEQKelHashSet<int> copy(set);
+    EXPECT_EQ(copy.size(), 0u);
+    EXPECT_TRUE(copy == set);
     EXPECT_TRUE(set.insert(3).second);
     EXPECT_EQ(set.bucket_count(), 7u);
+}
+
+TEST(HashContainers, BucketRemaindersNeedNoDivisionAndMatchIt)
+{
+    const unsigned int primes[] = {7u,         53u,        97u,        193u,       389u,
+                                   769u,       1543u,      3079u,      6151u,      12289u,
+                                   24593u,     49157u,     98317u,     196613u,    393241u,
+                                   786433u,    1572869u,   3145739u,   6291469u,   12582917u,
+                                   25165843u,  50331653u,  100663319u, 201326611u, 402653189u,
+                                   805306457u, 1610612741u, 3221225473u, 4294967291u};
+    std::mt19937 random(5);
+    for (unsigned int d : primes)
+    {
+        detail::ZEQKelBucketDivisor divisor;
+        divisor.Set(d);
+        std::vector<unsigned int> numerators = {0u, 1u, d - 1, d, d + 1, 2 * d - 1, UINT_MAX,
+                                                UINT_MAX - 1, UINT_MAX / d * d};
+        for (int i = 0; i < 2000; ++i)
+            numerators.push_back(static_cast<unsigned int>(random()));
+        for (unsigned int n : numerators)
+            ASSERT_EQ(divisor.Remainder(n), n % d) << n << " mod " << d;
+    }
+}
+
+namespace
+{
+// Counts live entries, to see every copy and erasure destroy what it made.
+struct Tracked
+{
+    static int live;
+    explicit Tracked(int v) : value(v) { ++live; }
+    Tracked(const Tracked& other) : value(other.value) { ++live; }
+    Tracked& operator=(const Tracked& other) = default;
+    ~Tracked() { --live; }
+    bool operator==(const Tracked& other) const { return value == other.value; }
+    int value;
+};
+int Tracked::live = 0;
+
+// The engine's interface, as a caller holding only the base sees it.
+void ClearThroughTheEngine(ZEQKelHashTableBase& table)
+{
+    table.clear();
+}
+void AssignThroughTheEngine(ZEQKelHashTableBase& table, const ZEQKelHashTableBase& other)
+{
+    table = other;
+}
+} // namespace
+
+TEST(HashContainers, NodesAreReusedAndGivenBackWhicheverWayTheyGo)
+{
+    const long long blocks = zeqkel_test::LiveAllocations();
+    {
+        ZEQKelHashMap<int, Tracked> map;
+        for (int key = 0; key < 100; ++key)
+            ASSERT_TRUE(map.insert(key, Tracked(key)).second);
+        EXPECT_EQ(Tracked::live, 100);
+
+        // Erased nodes are taken again before any new memory.
+        for (int key = 0; key < 50; ++key)
+            ASSERT_EQ(map.erase(key), 1u);
+        EXPECT_EQ(Tracked::live, 50);
+        const unsigned long long requests = zeqkel_test::AllocationRequests();
+        for (int key = 100; key < 150; ++key)
+            ASSERT_TRUE(map.try_emplace(key, key).second);
+        EXPECT_EQ(zeqkel_test::AllocationRequests(), requests);
+
+        // Copies made by the engine itself live on the heap; erasing them,
+        // clearing and destroying give everything back.
+        ZEQKelHashMap<int, Tracked> other;
+        other.insert(7, Tracked(7));
+        AssignThroughTheEngine(other, map);
+        EXPECT_EQ(other.size(), 100u);
+        EXPECT_TRUE(other == map);
+        for (auto it = other.begin(); it != other.end();)
+            it = it->first % 3 == 0 ? other.erase(it) : std::next(it);
+        EXPECT_EQ(other.count(51), 0u);
+        EXPECT_EQ(other.count(52), 1u);
+        EXPECT_EQ(other.size(), 67u);
+        ClearThroughTheEngine(map);
+        EXPECT_EQ(map.size(), 0u);
+        EXPECT_TRUE(map.insert(1, Tracked(1)).second);
+    }
+    EXPECT_EQ(Tracked::live, 0);
+    EXPECT_EQ(zeqkel_test::LiveAllocations(), blocks);
 }
 
 TEST(HashContainers, StringKeysHashByTheirText)
@@ -530,4 +635,36 @@ TEST(HashContainers, StringKeysHashByTheirText)
     }
     EXPECT_EQ(lengths.erase(ZEQKelString("part-0")), 1u);
     EXPECT_EQ(lengths.count(ZEQKelString("part-0")), 0u);
+}
+
+TEST(HashContainers, ACountedTextHashesAsTheStringDoes)
+{
+    struct Case
+    {
+        const char* text;
+        unsigned int hash;
+    } known[] = {{"", 0xFFFFFFFFu},
+                 {"a", 0x39D3D2F3u},
+                 {"abc", 0xE79F6E0Eu},
+                 {"abcd", 0x21A25959u},
+                 {"abcde", 0x06997DD6u}};
+    for (const Case& c : known)
+        EXPECT_EQ(static_cast<unsigned int>(detail::ZEQKelHashText(c.text, std::strlen(c.text))),
+                  c.hash)
+            << c.text;
+
+    // Every length around the groups of four, bytes of all values but NUL.
+    std::mt19937 random(3);
+    for (std::size_t length = 0; length < 70; ++length)
+        for (int round = 0; round < 20; ++round)
+        {
+            std::string text(length, ' ');
+            for (char& c : text)
+                c = static_cast<char>(1 + random() % 255);
+            // Counted from inside a longer buffer: nothing past the range is read.
+            const std::string buffer = text + "tail";
+            ASSERT_EQ(detail::ZEQKelHashText(buffer.data(), length),
+                      ZEQKelString::HashValue(text.c_str()))
+                << length;
+        }
 }

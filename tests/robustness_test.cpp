@@ -449,6 +449,39 @@ void HashSetInsert(const Failure& failure)
     EXPECT_TRUE(set.insert(71).second);
 }
 
+// Find-or-insert on a map whose first slab of nodes is full: the new entry
+// needs another (growing the buckets is HashSetInsert's round).
+void HashMapFindOrInsert(const Failure& failure, bool assign)
+{
+    Pause setup;
+    ZEQKelHashMap<ZEQKelString, int> map;
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(map.insert(ZEQKelString(std::to_string(i).c_str()), i).second);
+    const ZEQKelString key("new");
+    setup.Resume();
+    const auto result = assign ? map.insert_or_assign(key, 8) : map.try_emplace(key, 8);
+    Pause pause;
+    if (failure.Fired())
+    {
+        EXPECT_TRUE(result.first == map.end() && !result.second);
+        EXPECT_EQ(map.size(), 8u);
+        EXPECT_FALSE(map.contains("new"));
+    }
+    else
+        EXPECT_EQ(result.first->second, 8);
+    EXPECT_EQ(map.find("7")->second, 7);
+}
+
+void HashMapTryEmplace(const Failure& failure)
+{
+    HashMapFindOrInsert(failure, false);
+}
+
+void HashMapInsertOrAssign(const Failure& failure)
+{
+    HashMapFindOrInsert(failure, true);
+}
+
 void HashMapCopy(const Failure& failure)
 {
     Pause setup;
@@ -768,6 +801,8 @@ const SweptOperation kOperations[] = {
     {"TreeAssignment", TreeAssignment, nullptr},
     {"TreeConstruction", TreeConstruction, nullptr},
     {"HashSetInsert", HashSetInsert, nullptr},
+    {"HashMapTryEmplace", HashMapTryEmplace, nullptr},
+    {"HashMapInsertOrAssign", HashMapInsertOrAssign, nullptr},
     {"HashMapCopy", HashMapCopy, nullptr},
     {"HashSetAssignment", HashSetAssignment, nullptr},
     {"HashSetResize", HashSetResize, nullptr},

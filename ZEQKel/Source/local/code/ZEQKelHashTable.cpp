@@ -129,6 +129,10 @@ void ZEQKelHashTableBase::clear()
     DestroyAllNodes();
 }
 
+// How many buckets ahead of the one being relinked a rehash fetches a head
+// (and half as many, the head's new bucket).
+static const unsigned int cRelinkLookAhead = 16;
+
 int ZEQKelHashTableBase::resize(unsigned int n)
 {
     const unsigned int current = bucket_count();
@@ -144,6 +148,19 @@ int ZEQKelHashTableBase::resize(unsigned int n)
 
     for (unsigned int b = 0; b < current; ++b)
     {
+        // Nodes and their new buckets lie anywhere in memory. Fetch ahead in
+        // two stages: the head of a bucket far ahead; then, for the head half
+        // as far ahead, which has arrived by now, its new bucket and the
+        // node behind it.
+        if (b + cRelinkLookAhead < current)
+            __builtin_prefetch(old[b + cRelinkLookAhead]);
+        if (b + cRelinkLookAhead / 2 < current)
+            if (const ZEQKelHashTableNode* soon =
+                    static_cast<const ZEQKelHashTableNode*>(old[b + cRelinkLookAhead / 2]))
+            {
+                __builtin_prefetch(&mBuckets[soon->BucketIndex(this)], 1);
+                __builtin_prefetch(soon->mNext);
+            }
         while (ZEQKelHashTableNode* node = static_cast<ZEQKelHashTableNode*>(old[b]))
         {
             old[b] = node->mNext;
