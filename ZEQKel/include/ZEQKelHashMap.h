@@ -1,32 +1,33 @@
-// Hashed sets and maps on the hash table engine.
-//
-// ZEQKelHashSet<Key> and ZEQKelHashMap<Key, Value> hold unique keys. They are
-// thin: a node type that knows its key, a hash and an equality, and the
-// operations that need a key (insertion, lookup, erasure by key or position,
-// copies and comparison). Buckets, rehashing and iteration are the engine's.
-//
-// Each insertion first grows the bucket array for one more element than the
-// table holds, so a table never holds more elements than buckets. Nothing
-// throws: an insertion that cannot get memory returns {end(), false}; a copy
-// that cannot get memory is empty (compare the sizes to tell).
-//
-//     ZEQKelHashMap<int, double> weights;
-//     weights.reserve(1000);
-//     auto [it, inserted] = weights.try_emplace(7, 0.5);
-//     if (it == weights.end()) { /* out of memory */ }
-//     else if (!inserted) it->second += 1.0;
-//
-// With a hash and an equality that both name an `is_transparent` member type,
-// find, count, contains and erase take any key the two accept. The string
-// hash and equality below are such a pair, and the defaults for ZEQKelString
-// keys, so a lookup by a text or a std::string_view makes no string:
-//
-//     ZEQKelHashMap<ZEQKelString, int> counts;
-//     if (counts.contains("bolt")) ...
-//
-// Nodes live in slabs that each container takes from the tracked allocation
-// pair, so that an insertion rarely asks the heap; erased nodes are reused,
-// and the slabs go back when the container is cleared or destroyed.
+/// \file ZEQKelHashMap.h
+/// Hashed sets and maps on the hash table engine.
+///
+/// ZEQKelHashSet<Key> and ZEQKelHashMap<Key, Value> hold unique keys. They are
+/// thin: a node type that knows its key, a hash and an equality, and the
+/// operations that need a key (insertion, lookup, erasure by key or position,
+/// copies and comparison). Buckets, rehashing and iteration are the engine's.
+///
+/// Each insertion first grows the bucket array for one more element than the
+/// table holds, so a table never holds more elements than buckets. Nothing
+/// throws: an insertion that cannot get memory returns {end(), false}; a copy
+/// that cannot get memory is empty (compare the sizes to tell).
+///
+///     ZEQKelHashMap<int, double> weights;
+///     weights.reserve(1000);
+///     auto [it, inserted] = weights.try_emplace(7, 0.5);
+///     if (it == weights.end()) { /* out of memory */ }
+///     else if (!inserted) it->second += 1.0;
+///
+/// With a hash and an equality that both name an `is_transparent` member type,
+/// find, count, contains and erase take any key the two accept. The string
+/// hash and equality below are such a pair, and the defaults for ZEQKelString
+/// keys, so a lookup by a text or a std::string_view makes no string:
+///
+///     ZEQKelHashMap<ZEQKelString, int> counts;
+///     if (counts.contains("bolt")) ...
+///
+/// Nodes live in slabs that each container takes from the tracked allocation
+/// pair, so that an insertion rarely asks the heap; erased nodes are reused,
+/// and the slabs go back when the container is cleared or destroyed.
 #ifndef ZEQKEL_HASHMAP_H
 #define ZEQKEL_HASHMAP_H
 

@@ -1,18 +1,19 @@
-// The chained hash table engine.
-//
-// ZEQKelHashTableBase owns a bucket array (a pointer vector of chain heads)
-// and the element count, and does everything that needs no key: clearing,
-// growing with rehash, erasing a given node, deep copies, swapping, bucket
-// statistics and iteration. It never hashes: a node tells which bucket it
-// belongs to through its virtual BucketIndex, and copies itself through
-// CloneNode. Making nodes, hashing keys, inserting and looking up belong to a
-// typed layer on top (ZEQKelHashSet and ZEQKelHashMap in ZEQKelHashMap.h, or a
-// caller's own), which links new nodes into mBuckets and counts them in
-// mElementCount.
-//
-// Bucket counts come from a fixed list of 29 primes from 7 to 4294967291. A
-// table whose bucket array could not be had has 0 buckets; every operation
-// handles that (nothing is hashed into it), and resize gives it real buckets.
+/// \file ZEQKelHashTable.h
+/// The chained hash table engine.
+///
+/// ZEQKelHashTableBase owns a bucket array (a pointer vector of chain heads)
+/// and the element count, and does everything that needs no key: clearing,
+/// growing with rehash, erasing a given node, deep copies, swapping, bucket
+/// statistics and iteration. It never hashes: a node tells which bucket it
+/// belongs to through its virtual BucketIndex, and copies itself through
+/// CloneNode. Making nodes, hashing keys, inserting and looking up belong to a
+/// typed layer on top (ZEQKelHashSet and ZEQKelHashMap in ZEQKelHashMap.h, or a
+/// caller's own), which links new nodes into mBuckets and counts them in
+/// mElementCount.
+///
+/// Bucket counts come from a fixed list of 29 primes from 7 to 4294967291. A
+/// table whose bucket array could not be had has 0 buckets; every operation
+/// handles that (nothing is hashed into it), and resize gives it real buckets.
 #ifndef ZEQKEL_HASHTABLE_H
 #define ZEQKEL_HASHTABLE_H
 
