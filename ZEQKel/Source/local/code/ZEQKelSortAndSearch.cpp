@@ -499,11 +499,25 @@ Middle PartitionThreeWay(int* first, int* last, int value)
     return {equalBegin, equalEnd};
 }
 
-// True when every element of [first, last) is below the next. Stops at the
-// first that is not, so a range in no order costs a comparison or two.
+// True when every element of [first, last) is below the next. The ends are
+// looked at first, which settles most ranges in no order and the rising then
+// falling ranges that partitions of falling input leave. The rest is taken a
+// block at a time without a branch per element (so in vector instructions),
+// stopping after the first block that falls somewhere.
 bool RisesStrictly(const int* first, const int* last)
 {
-    for (const int* at = first + 1; at < last; ++at)
+    if (!(first[0] < first[1]) || !(last[-2] < last[-1]))
+        return false;
+    const int* at = first + 1;
+    for (; last - at >= cBlockSize; at += cBlockSize)
+    {
+        int falls = 0;
+        for (int i = 0; i < cBlockSize; ++i)
+            falls |= at[i - 1] >= at[i];
+        if (falls != 0)
+            return false;
+    }
+    for (; at < last; ++at)
         if (!(at[-1] < *at))
             return false;
     return true;
