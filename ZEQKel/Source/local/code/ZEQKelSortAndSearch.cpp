@@ -499,28 +499,57 @@ Middle PartitionThreeWay(int* first, int* last, int value)
     return {equalBegin, equalEnd};
 }
 
-// True when every element of [first, last) is below the next. The ends are
-// looked at first, which settles most ranges in no order and the rising then
-// falling ranges that partitions of falling input leave. The rest is taken a
-// block at a time without a branch per element (so in vector instructions),
-// stopping after the first block that falls somewhere.
-bool RisesStrictly(const int* first, const int* last)
+// True when every element of [first, last) stands strictly before the next
+// in the order `before`. The ends are looked at first, which settles most
+// ranges in no order and the rising then falling ranges that partitions of
+// falling input leave. The rest is taken a block at a time without a branch
+// per element (so in vector instructions), stopping after the first block
+// that breaks the order somewhere.
+template <typename Before> bool RunsStrictly(const int* first, const int* last, Before before)
 {
-    if (!(first[0] < first[1]) || !(last[-2] < last[-1]))
+    if (!before(first[0], first[1]) || !before(last[-2], last[-1]))
         return false;
     const int* at = first + 1;
     for (; last - at >= cBlockSize; at += cBlockSize)
     {
-        int falls = 0;
+        bool breaks = false;
         for (int i = 0; i < cBlockSize; ++i)
-            falls |= at[i - 1] >= at[i];
-        if (falls != 0)
+            breaks |= !before(at[i - 1], at[i]);
+        if (breaks)
             return false;
     }
     for (; at < last; ++at)
-        if (!(at[-1] < *at))
+        if (!before(at[-1], *at))
             return false;
     return true;
+}
+
+bool RisesStrictly(const int* first, const int* last)
+{
+    return RunsStrictly(first, last, [](int a, int b) { return a < b; });
+}
+
+bool FallsStrictly(const int* first, const int* last)
+{
+    return RunsStrictly(first, last, [](int a, int b) { return a > b; });
+}
+
+// The designed partition of a strictly falling range, whose outcome is known
+// without scanning: the median of three exchanges the first and last
+// elements (the pivot's is the median already), and the scans then exchange
+// the k-th element from the front with the k-th from the back for every k
+// below the pivot's distance from the nearer end, the pivot staying put. The
+// scans end by moving the pivot to its mirror position, which is its final
+// place. Draws the pivot like every partition.
+Middle PartitionFallingRange(int* first, int* last)
+{
+    int* const pivot = DrawPivotPosition(first, last);
+    int* const mirror = first + (last - 1 - pivot);
+    const std::ptrdiff_t exchanges = std::min(pivot - first, last - 1 - pivot);
+    for (std::ptrdiff_t k = 0; k < exchanges; ++k)
+        std::swap(first[k], last[-1 - k]);
+    std::swap(*pivot, *mirror);
+    return {mirror, mirror + 1};
 }
 
 // The sort's steps on a strictly rising range, which leave every element
@@ -562,11 +591,16 @@ void SortRange(int* first, int* last)
             SortRisingRange(first, last);
             return;
         }
-        int* pivot = ChoosePivot(first, last);
-        const int value = *pivot;
         Middle middle;
-        if (!PartitionAroundUniquePivot(first, last, pivot, middle))
-            middle = PartitionThreeWay(first, last, value);
+        if (FallsStrictly(first, last))
+            middle = PartitionFallingRange(first, last);
+        else
+        {
+            int* pivot = ChoosePivot(first, last);
+            const int value = *pivot;
+            if (!PartitionAroundUniquePivot(first, last, pivot, middle))
+                middle = PartitionThreeWay(first, last, value);
+        }
         if (detail::gSortIntPartitionHook)
             detail::gSortIntPartitionHook(first, last, middle.begin, middle.end);
 
