@@ -213,74 +213,103 @@ template <bool Front> int CountMisplacedOrEqual(const int* block, int value)
     return count;
 }
 
+// Whether the partition must look into [block, block + cBlockSize) element by
+// element: 1 when it holds misplaced elements, 0 when not, -1 when it holds a
+// copy of `value` besides the pivot.
+template <bool Front> int ProbeBlock(const int* block, int value, const int* pivot)
+{
+    const int misplacedOrEqual = CountMisplacedOrEqual<Front>(block, value);
+    if (misplacedOrEqual == 0)
+        return 0;
+    int equal = 0;
+    for (int i = 0; i < cBlockSize; ++i)
+        equal += block[i] == value;
+    if (equal != ((pivot >= block && pivot < block + cBlockSize) ? 1 : 0))
+        return -1;
+    return misplacedOrEqual > equal ? 1 : 0;
+}
+
 // The offsets of the misplaced elements of [block, block + cBlockSize): for a
 // front block those above `value`, counted up from block; for a back block
-// those below it, counted down from block + cBlockSize - 1. Returns how many;
-// -1 when the block holds a copy of value besides the pivot.
-template <bool Front>
-int ScanBlock(const int* block, int value, const int* pivot, unsigned char* offsets)
+// those below it, counted down from block + cBlockSize - 1. Returns how many.
+template <bool Front> int ScanBlock(const int* block, int value, unsigned char* offsets)
 {
-    // Nothing misplaced and nothing equal: not even the pivot is here.
-    if (CountMisplacedOrEqual<Front>(block, value) == 0)
-        return 0;
     int count = 0;
-    int copies = 0;
     for (int i = 0; i < cBlockSize; ++i)
     {
         const int element = Front ? block[i] : block[cBlockSize - 1 - i];
         offsets[count] = static_cast<unsigned char>(i);
         count += Front ? element > value : element < value;
-        copies += element == value;
     }
-    if (copies != ((pivot >= block && pivot < block + cBlockSize) ? 1 : 0))
-        return -1;
     return count;
 }
 
 // Exchanges the pairs far from where the scans from both ends of [first,
-// last) meet, a block at a time. `scanFront(block, offsets)` records the
-// offsets of the misplaced elements of the block starting at `block`,
-// `scanBack(blockEnd, offsets)` those of the block ending at `blockEnd`,
-// counted down from blockEnd - 1; each returns how many, or -1 to refuse the
-// block, which ends the scans (the result is then false). The k-th
-// misplaced element in front pairs with the k-th at the back and
-// `exchange(above, below)` handles each pair. What is left when the blocks
-// come close is for the plain scans: on return `upFrom` and `downFrom` bound
-// what they still have to pass over.
-template <typename ScanFront, typename ScanBack, typename Exchange>
-bool ExchangeBlockPairs(int* first, int* last, ScanFront scanFront, ScanBack scanBack,
-                        Exchange exchange, int*& upFrom, int*& downFrom)
+// last) meet, a block at a time. `probeFront(block)` tells whether the block
+// starting at `block` holds misplaced elements (1) or not (0), or refuses it
+// (-1), which ends the scans (the result is then false); `probeBack(blockEnd)`
+// does the same for the block ending at `blockEnd`. The blocks are taken in
+// turn from both ends, one from each side whose current block is done with.
+// Only when both sides hold misplaced elements are the offsets recorded, by
+// `scanFront(block, offsets)` and by `scanBack(blockEnd, offsets)` (counted
+// down from blockEnd - 1), which return how many. So a side whose blocks
+// hold no pair, as in a partition that splits off a few elements, costs
+// the probes alone. The k-th misplaced element in front pairs with the k-th
+// at the back and `exchange(above, below)` handles each pair. What is left
+// when the blocks come close is for the plain scans: on return `upFrom` and
+// `downFrom` bound what they still have to pass over.
+template <typename ProbeFront, typename ProbeBack, typename ScanFront, typename ScanBack,
+          typename Exchange>
+bool ExchangeBlockPairs(int* first, int* last, ProbeFront probeFront, ProbeBack probeBack,
+                        ScanFront scanFront, ScanBack scanBack, Exchange exchange, int*& upFrom,
+                        int*& downFrom)
 {
     unsigned char frontOffsets[cBlockSize];
     unsigned char backOffsets[cBlockSize];
     int frontCount = 0, backCount = 0, frontNext = 0, backNext = 0;
+    // Blocks with misplaced elements whose offsets are not recorded yet.
+    bool frontPending = false, backPending = false;
     int* frontBlock = first; // the front block being exchanged
     int* backBlock = last;   // the end of the back block being exchanged
     int* unscannedBegin = first;
     int* unscannedEnd = last;
     for (;;)
     {
-        if (frontNext == frontCount)
+        if (frontNext == frontCount && !frontPending)
         {
             if (unscannedEnd - unscannedBegin < cBlockSize)
                 break;
             frontBlock = unscannedBegin;
             unscannedBegin += cBlockSize;
-            frontNext = 0;
-            frontCount = scanFront(frontBlock, frontOffsets);
-            if (frontCount < 0)
+            frontNext = frontCount = 0;
+            const int probe = probeFront(frontBlock);
+            if (probe < 0)
                 return false;
+            frontPending = probe > 0;
         }
-        if (backNext == backCount)
+        if (backNext == backCount && !backPending)
         {
             if (unscannedEnd - unscannedBegin < cBlockSize)
                 break;
             backBlock = unscannedEnd;
             unscannedEnd -= cBlockSize;
-            backNext = 0;
-            backCount = scanBack(backBlock, backOffsets);
-            if (backCount < 0)
+            backNext = backCount = 0;
+            const int probe = probeBack(backBlock);
+            if (probe < 0)
                 return false;
+            backPending = probe > 0;
+        }
+        if (!(frontPending || frontNext < frontCount) || !(backPending || backNext < backCount))
+            continue;
+        if (frontPending)
+        {
+            frontCount = scanFront(frontBlock, frontOffsets);
+            frontPending = false;
+        }
+        if (backPending)
+        {
+            backCount = scanBack(backBlock, backOffsets);
+            backPending = false;
         }
         const int pairs = std::min(frontCount - frontNext, backCount - backNext);
         for (int k = 0; k < pairs; ++k)
@@ -290,9 +319,14 @@ bool ExchangeBlockPairs(int* first, int* last, ScanFront scanFront, ScanBack sca
         backNext += pairs;
     }
     // Up to the next misplaced element in front, down to the next one at the
-    // back: all else outside the unscanned middle is in place.
-    upFrom = frontNext < frontCount ? frontBlock + frontOffsets[frontNext] : unscannedBegin;
-    downFrom = backNext < backCount ? backBlock - backOffsets[backNext] : unscannedEnd;
+    // back (or the whole of a block not looked into): all else outside the
+    // unscanned middle is in place.
+    upFrom = frontPending              ? frontBlock
+             : frontNext < frontCount ? frontBlock + frontOffsets[frontNext]
+                                      : unscannedBegin;
+    downFrom = backPending            ? backBlock
+               : backNext < backCount ? backBlock - backOffsets[backNext]
+                                      : unscannedEnd;
     return true;
 }
 
@@ -338,11 +372,12 @@ bool PartitionAroundUniquePivot(int* const first, int* const last, int* pivot, M
     int* upFrom;
     int* downFrom;
     const bool noCopies = ExchangeBlockPairs(
-        first, last,
+        first, last, [&](const int* block) { return ProbeBlock<true>(block, value, pivot); },
+        [&](const int* blockEnd) { return ProbeBlock<false>(blockEnd - cBlockSize, value, pivot); },
         [&](const int* block, unsigned char* offsets)
-        { return ScanBlock<true>(block, value, pivot, offsets); },
+        { return ScanBlock<true>(block, value, offsets); },
         [&](const int* blockEnd, unsigned char* offsets)
-        { return ScanBlock<false>(blockEnd - cBlockSize, value, pivot, offsets); },
+        { return ScanBlock<false>(blockEnd - cBlockSize, value, offsets); },
         exchangePair, upFrom, downFrom);
     if (!noCopies)
         return false;
@@ -443,39 +478,45 @@ template <typename Predicate> int* SplitRange(int* first, int* last, Predicate g
 {
     // A front block's misplaced elements are those that do not go front, a
     // back block's those that do; a block without any is passed by a count.
-    auto scanFront = [&goesFront](const int* block, unsigned char* offsets)
+    auto probeFront = [&goesFront](const int* block)
     {
-        int count = 0;
         int staying = 0;
         for (int i = 0; i < cBlockSize; ++i)
             staying += goesFront(block[i]);
-        if (staying != cBlockSize)
-            for (int i = 0; i < cBlockSize; ++i)
-            {
-                offsets[count] = static_cast<unsigned char>(i);
-                count += !goesFront(block[i]);
-            }
+        return staying != cBlockSize ? 1 : 0;
+    };
+    auto probeBack = [&goesFront](const int* blockEnd)
+    {
+        int leaving = 0;
+        for (int i = 0; i < cBlockSize; ++i)
+            leaving += goesFront(blockEnd[i - cBlockSize]);
+        return leaving != 0 ? 1 : 0;
+    };
+    auto scanFront = [&goesFront](const int* block, unsigned char* offsets)
+    {
+        int count = 0;
+        for (int i = 0; i < cBlockSize; ++i)
+        {
+            offsets[count] = static_cast<unsigned char>(i);
+            count += !goesFront(block[i]);
+        }
         return count;
     };
     auto scanBack = [&goesFront](const int* blockEnd, unsigned char* offsets)
     {
         int count = 0;
-        int leaving = 0;
         for (int i = 0; i < cBlockSize; ++i)
-            leaving += goesFront(blockEnd[i - cBlockSize]);
-        if (leaving != 0)
-            for (int i = 0; i < cBlockSize; ++i)
-            {
-                offsets[count] = static_cast<unsigned char>(i);
-                count += goesFront(blockEnd[-1 - i]);
-            }
+        {
+            offsets[count] = static_cast<unsigned char>(i);
+            count += goesFront(blockEnd[-1 - i]);
+        }
         return count;
     };
     int* lo;
     int* hi;
     ExchangeBlockPairs(
-        first, last, scanFront, scanBack, [](int* above, int* below) { std::swap(*above, *below); },
-        lo, hi);
+        first, last, probeFront, probeBack, scanFront, scanBack,
+        [](int* above, int* below) { std::swap(*above, *below); }, lo, hi);
 
     // Before lo all go front, from hi on none; the rest pair by pair.
     for (;;)
