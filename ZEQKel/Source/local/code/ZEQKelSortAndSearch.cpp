@@ -553,10 +553,10 @@ template <typename Before> bool RunsStrictly(const int* first, const int* last, 
     const int* at = first + 1;
     for (; last - at >= cBlockSize; at += cBlockSize)
     {
-        bool breaks = false;
+        int ordered = 0;
         for (int i = 0; i < cBlockSize; ++i)
-            breaks |= !before(at[i - 1], at[i]);
-        if (breaks)
+            ordered += before(at[i - 1], at[i]);
+        if (ordered != cBlockSize)
             return false;
     }
     for (; at < last; ++at)
