@@ -24,12 +24,16 @@
 // back; away from where the scans meet, these pairs are found a block of 64
 // at a time without branching on the elements (blocks without a pair, as in
 // ordered runs, are passed by a vectorised count), and the pairs are
-// exchanged exactly as the plain scans would. The plain scans finish the
-// partition and carry no bounds checks: an element at or above the pivot
-// always stands at the upper scan's limit, one at or below it just under the
-// lower one (the median of three puts the first ones there), so each scan
-// stops on an element before it could leave the range. The three-way
-// partition splits with the same block scheme, exchanging from both ends.
+// exchanged exactly as the plain scans would. A block's offsets are recorded
+// only once the other side holds elements to pair with them, so a partition
+// that splits off a few elements costs little more than the counts. The
+// plain scans finish the partition and carry no bounds checks: an element at
+// or above the pivot always stands at the upper scan's limit, one at or below
+// it just under the lower one (the median of three puts the first ones
+// there), so each scan stops on an element before it could leave the range.
+// A strictly falling range, as the whole input may be, is partitioned by its
+// known outcome without a scan. The three-way partition splits with the same
+// block scheme, exchanging from both ends.
 //
 // The generic routines use the C library's qsort and bsearch.
 #include "ZEQKelSortAndSearch.h"
@@ -321,7 +325,7 @@ bool ExchangeBlockPairs(int* first, int* last, ProbeFront probeFront, ProbeBack 
     // Up to the next misplaced element in front, down to the next one at the
     // back (or the whole of a block not looked into): all else outside the
     // unscanned middle is in place.
-    upFrom = frontPending              ? frontBlock
+    upFrom = frontPending             ? frontBlock
              : frontNext < frontCount ? frontBlock + frontOffsets[frontNext]
                                       : unscannedBegin;
     downFrom = backPending            ? backBlock
@@ -576,12 +580,12 @@ bool FallsStrictly(const int* first, const int* last)
 }
 
 // The designed partition of a strictly falling range, whose outcome is known
-// without scanning: the median of three exchanges the first and last
-// elements (the pivot's is the median already), and the scans then exchange
-// the k-th element from the front with the k-th from the back for every k
-// below the pivot's distance from the nearer end, the pivot staying put. The
-// scans end by moving the pivot to its mirror position, which is its final
-// place. Draws the pivot like every partition.
+// without scanning. The median of three exchanges the first and last elements
+// (the pivot's is the median already); the scans then exchange the elements
+// at equal distances from both ends, for every distance below the pivot's
+// distance from the nearer end, while the pivot stays put; and they end by
+// moving the pivot to its mirror position, which is its final place. Draws
+// the pivot like every partition.
 Middle PartitionFallingRange(int* first, int* last)
 {
     int* const pivot = DrawPivotPosition(first, last);
