@@ -208,13 +208,19 @@ const int cBlockSize = 64;
 // `value` or equal to it (at or above it for a front block, at or below it
 // for a back block). Straight-line code with one comparison per element, which
 // the compiler turns into vector instructions: a block without pairs, the
-// rule in sorted runs, costs a fraction of a comparison per element.
+// rule in sorted runs, costs a fraction of a comparison per element. It counts
+// the elements strictly on their side, the plainer comparison in vector code,
+// and each step takes four of the block's quarters, to spend fewer
+// instructions on the loop itself.
 template <bool Front> int CountMisplacedOrEqual(const int* block, int value)
 {
+    const int quarter = cBlockSize / 4;
+    auto onSide = [value](int element) { return Front ? element < value : element > value; };
     int count = 0;
-    for (int i = 0; i < cBlockSize; ++i)
-        count += Front ? block[i] >= value : block[i] <= value;
-    return count;
+    for (int i = 0; i < quarter; ++i)
+        count += onSide(block[i]) + onSide(block[i + quarter]) + onSide(block[i + 2 * quarter]) +
+                 onSide(block[i + 3 * quarter]);
+    return cBlockSize - count;
 }
 
 // Whether the partition must look into [block, block + cBlockSize) element by
