@@ -179,14 +179,13 @@ int* ChoosePivot(int* first, int* last)
 {
     int* pivot = DrawPivotPosition(first, last);
     int* back = last - 1;
-    if (*pivot < *first)
-        std::swap(*pivot, *first);
-    if (*back < *pivot)
-    {
-        std::swap(*back, *pivot);
-        if (*pivot < *first)
-            std::swap(*pivot, *first);
-    }
+    // By minima and maxima, without a branch on the values: only the values
+    // the three positions end with can be told apart.
+    const int lowOfTwo = std::min(*first, *pivot);
+    const int highOfTwo = std::max(*first, *pivot);
+    *first = std::min(lowOfTwo, *back);
+    *pivot = std::max(lowOfTwo, std::min(highOfTwo, *back));
+    *back = std::max(highOfTwo, *back);
     return pivot;
 }
 
