@@ -203,23 +203,29 @@ struct Middle
 // branch, which spares the mispredicted branch per element of a plain scan.
 const int cBlockSize = 64;
 
-// Counts the elements of [block, block + cBlockSize) on the wrong side of
-// `value` or equal to it (at or above it for a front block, at or below it
-// for a back block). Straight-line code with one comparison per element, which
-// the compiler turns into vector instructions: a block without pairs, the
-// rule in sorted runs, costs a fraction of a comparison per element. It counts
-// the elements strictly on their side, the plainer comparison in vector code,
-// and each step takes four of the block's quarters, to spend fewer
-// instructions on the loop itself.
-template <bool Front> int CountMisplacedOrEqual(const int* block, int value)
+// Counts the elements of [block, block + cBlockSize) for which `holds` is
+// true. Straight-line code with one comparison per element, which the
+// compiler turns into vector instructions; each step takes four of the
+// block's quarters, to spend fewer instructions on the loop itself.
+template <typename Predicate> int CountInBlock(const int* block, Predicate holds)
 {
     const int quarter = cBlockSize / 4;
-    auto onSide = [value](int element) { return Front ? element < value : element > value; };
     int count = 0;
     for (int i = 0; i < quarter; ++i)
-        count += onSide(block[i]) + onSide(block[i + quarter]) + onSide(block[i + 2 * quarter]) +
-                 onSide(block[i + 3 * quarter]);
-    return cBlockSize - count;
+        count += holds(block[i]) + holds(block[i + quarter]) + holds(block[i + 2 * quarter]) +
+                 holds(block[i + 3 * quarter]);
+    return count;
+}
+
+// Counts the elements of [block, block + cBlockSize) on the wrong side of
+// `value` or equal to it (at or above it for a front block, at or below it
+// for a back block): a block without pairs, the rule in sorted runs, costs a
+// fraction of a comparison per element. It counts the elements strictly on
+// their side, the plainer comparison in vector code.
+template <bool Front> int CountMisplacedOrEqual(const int* block, int value)
+{
+    return cBlockSize -
+           CountInBlock(block, [value](int e) { return Front ? e < value : e > value; });
 }
 
 // Whether the partition must look into [block, block + cBlockSize) element by
@@ -230,9 +236,7 @@ template <bool Front> int ProbeBlock(const int* block, int value, const int* piv
     const int misplacedOrEqual = CountMisplacedOrEqual<Front>(block, value);
     if (misplacedOrEqual == 0)
         return 0;
-    int equal = 0;
-    for (int i = 0; i < cBlockSize; ++i)
-        equal += block[i] == value;
+    const int equal = CountInBlock(block, [value](int e) { return e == value; });
     if (equal != ((pivot >= block && pivot < block + cBlockSize) ? 1 : 0))
         return -1;
     return misplacedOrEqual > equal ? 1 : 0;
