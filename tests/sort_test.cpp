@@ -463,21 +463,50 @@ TEST(SortInt, DistinctValuesFollowTheDesignedPartitions)
     }
 }
 
+// A seed from which the first partition of n elements draws its pivot at
+// the offset `pivot` (from 1 to n - 2).
+static unsigned int SeedDrawingPivot(unsigned int n, unsigned int pivot)
+{
+    // The smallest draw r with ((n - 2) * r) div 65536 = pivot - 1.
+    const unsigned int r = ((pivot - 1u) * 65536u + (n - 3u)) / (n - 2u);
+    // The generator's next state is r itself from r * 65536, and 0 mod 65536
+    // from 4096 (18000 * 4096 = 1125 * 65536); the seed 0 would be ignored.
+    return r != 0 ? r << 16 : 4096u;
+}
+
 // Strictly falling ranges are partitioned without scanning; every range size
 // and pivot position must still give the designed outcome, and a fall broken
 // anywhere, or by a copy, must not be taken for one.
 TEST(SortInt, FallingRangesFollowTheDesignedPartitions)
 {
     std::mt19937 random(26);
-    for (std::size_t n = 11; n <= 300; ++n)
+    for (unsigned int n = 11; n <= 300; ++n)
     {
         std::vector<int> falling(n);
-        for (std::size_t i = 0; i < n; ++i)
+        for (unsigned int i = 0; i < n; ++i)
             falling[i] = static_cast<int>(3 * (n - i)) - 200;
+        // Every pivot position in short ranges, the ends and the middle in
+        // longer ones.
+        std::vector<unsigned int> pivots;
+        for (unsigned int pivot = 1; pivot <= n - 2; ++pivot)
+            if (n <= 80 || pivot <= 2 || pivot >= n - 3 ||
+                (pivot + 2 >= n / 2 && pivot <= n / 2 + 1))
+                pivots.push_back(pivot);
+        for (unsigned int pivot : pivots)
+        {
+            // The model's first partition ends with the pivot at its mirror
+            // position, so the seed did draw it where intended.
+            std::vector<int> modelArray = falling;
+            ModelSort model(modelArray.data(), SeedDrawingPivot(n, pivot));
+            model.Sort(static_cast<long>(n));
+            ASSERT_EQ(model.Partitions().front().middleBegin, static_cast<long>(n - 1 - pivot));
+            ExpectTheDesignedSteps(falling, SeedDrawingPivot(n, pivot), "falling");
+            if (HasFatalFailure())
+                return;
+        }
         for (int round = 0; round < 3; ++round)
         {
             const unsigned int seed = 1 + static_cast<unsigned int>(random() % 0xFFFFFFFEu);
-            ExpectTheDesignedSteps(falling, seed, "falling");
             std::vector<int> broken = falling;
             const std::size_t at = random() % (n - 1);
             std::swap(broken[at], broken[at + 1]);
