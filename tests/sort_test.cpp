@@ -268,6 +268,27 @@ void ExpectSortsLikeStd(std::vector<int> v, const char* what)
     ASSERT_EQ(v, expected) << what << ", n = " << v.size();
 }
 
+// Sorts copies of `input` with the model and the library from `seed`, and
+// expects the same partitions, contents, draws and result.
+void ExpectTheDesignedSteps(const std::vector<int>& input, unsigned int seed, const char* what)
+{
+    std::vector<int> modelArray = input;
+    std::vector<int> libraryArray = input;
+    ModelSort model(modelArray.data(), seed);
+    model.Sort(static_cast<long>(modelArray.size()));
+
+    ZEQKelRandom16Seed(seed);
+    PartitionRecorder recorder(libraryArray.data());
+    ZEQKelSortInt(libraryArray.data(), static_cast<int>(libraryArray.size()));
+
+    ASSERT_EQ(recorder.Partitions().size(), model.Partitions().size())
+        << what << ", n = " << input.size();
+    ASSERT_TRUE(recorder.Partitions() == model.Partitions()) << what << ", n = " << input.size();
+    ASSERT_EQ(detail::privateRandomSeed16, model.Seed()) << what;
+    ASSERT_EQ(libraryArray, modelArray) << what;
+    ASSERT_EQ(model.WrappedProducts(), 0) << what;
+}
+
 // Draws made by `operation`, counted by stepping a copy of the seed.
 template <typename Operation> long DrawsMadeBy(Operation operation)
 {
@@ -435,23 +456,78 @@ TEST(SortInt, DistinctValuesFollowTheDesignedPartitions)
 
     for (auto& input : inputs)
     {
-        std::vector<int> modelArray = input.second;
-        std::vector<int> libraryArray = input.second;
         const unsigned int seed = 1 + static_cast<unsigned int>(random() % 0xFFFFFFFEu);
-        ModelSort model(modelArray.data(), seed);
-        model.Sort(static_cast<long>(modelArray.size()));
+        ExpectTheDesignedSteps(input.second, seed, input.first);
+        if (HasFatalFailure())
+            return;
+    }
+}
 
-        ZEQKelRandom16Seed(seed);
-        PartitionRecorder recorder(libraryArray.data());
-        ZEQKelSortInt(libraryArray.data(), static_cast<int>(libraryArray.size()));
+// A seed from which the first partition of n elements draws its pivot at
+// the offset `pivot` (from 1 to n - 2).
+static unsigned int SeedDrawingPivot(unsigned int n, unsigned int pivot)
+{
+    // The smallest draw r with ((n - 2) * r) div 65536 = pivot - 1.
+    const unsigned int r = ((pivot - 1u) * 65536u + (n - 3u)) / (n - 2u);
+    // The generator's next state is r itself from r * 65536, and 0 mod 65536
+    // from 4096 (18000 * 4096 = 1125 * 65536); the seed 0 would be ignored.
+    return r != 0 ? r << 16 : 4096u;
+}
 
-        ASSERT_EQ(recorder.Partitions().size(), model.Partitions().size())
-            << input.first << ", n = " << input.second.size();
-        ASSERT_TRUE(recorder.Partitions() == model.Partitions())
-            << input.first << ", n = " << input.second.size();
-        ASSERT_EQ(detail::privateRandomSeed16, model.Seed()) << input.first;
-        ASSERT_EQ(libraryArray, modelArray) << input.first;
-        ASSERT_EQ(model.WrappedProducts(), 0) << input.first;
+// Strictly falling ranges are partitioned without scanning; every range size
+// and pivot position must still give the designed outcome, and a fall broken
+// anywhere, or by a copy, must not be taken for one.
+TEST(SortInt, FallingRangesFollowTheDesignedPartitions)
+{
+    std::mt19937 random(26);
+    for (unsigned int n = 11; n <= 300; ++n)
+    {
+        std::vector<int> falling(n);
+        for (unsigned int i = 0; i < n; ++i)
+            falling[i] = static_cast<int>(3 * (n - i)) - 200;
+        // Every pivot position in short ranges, the ends and the middle in
+        // longer ones.
+        std::vector<unsigned int> pivots;
+        for (unsigned int pivot = 1; pivot <= n - 2; ++pivot)
+            if (n <= 80 || pivot <= 2 || pivot >= n - 3 ||
+                (pivot + 2 >= n / 2 && pivot <= n / 2 + 1))
+                pivots.push_back(pivot);
+        for (unsigned int pivot : pivots)
+        {
+            // The model's first partition ends with the pivot at its mirror
+            // position, so the seed did draw it where intended.
+            std::vector<int> modelArray = falling;
+            ModelSort model(modelArray.data(), SeedDrawingPivot(n, pivot));
+            model.Sort(static_cast<long>(n));
+            ASSERT_EQ(model.Partitions().front().middleBegin, static_cast<long>(n - 1 - pivot));
+            ExpectTheDesignedSteps(falling, SeedDrawingPivot(n, pivot), "falling");
+            if (HasFatalFailure())
+                return;
+        }
+        for (int round = 0; round < 3; ++round)
+        {
+            const unsigned int seed = 1 + static_cast<unsigned int>(random() % 0xFFFFFFFEu);
+            std::vector<int> broken = falling;
+            const std::size_t at = random() % (n - 1);
+            std::swap(broken[at], broken[at + 1]);
+            ExpectTheDesignedSteps(broken, seed, "falling but for one pair");
+            if (HasFatalFailure())
+                return;
+        }
+        std::vector<int> copies = falling;
+        copies[random() % n] = copies[random() % n];
+        ExpectSortsLikeStd(copies, "falling with a copy");
+    }
+    for (std::size_t n : {1000u, 4099u, 65539u, 300001u})
+    {
+        std::vector<int> falling(n);
+        for (std::size_t i = 0; i < n; ++i)
+            falling[i] = INT_MAX - static_cast<int>(i);
+        for (int round = 0; round < 3; ++round)
+            ExpectTheDesignedSteps(falling, 1 + static_cast<unsigned int>(random() % 0xFFFFFFFEu),
+                                   "long falling");
+        falling[n / 2] = falling[n / 2 + 1];
+        ExpectSortsLikeStd(falling, "long falling with a copy");
     }
 }
 

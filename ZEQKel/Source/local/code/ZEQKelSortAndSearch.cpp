@@ -24,12 +24,16 @@
 // back; away from where the scans meet, these pairs are found a block of 64
 // at a time without branching on the elements (blocks without a pair, as in
 // ordered runs, are passed by a vectorised count), and the pairs are
-// exchanged exactly as the plain scans would. The plain scans finish the
-// partition and carry no bounds checks: an element at or above the pivot
-// always stands at the upper scan's limit, one at or below it just under the
-// lower one (the median of three puts the first ones there), so each scan
-// stops on an element before it could leave the range. The three-way
-// partition splits with the same block scheme, exchanging from both ends.
+// exchanged exactly as the plain scans would. A block's offsets are recorded
+// only once the other side holds elements to pair with them, so a partition
+// that splits off a few elements costs little more than the counts. The
+// plain scans finish the partition and carry no bounds checks: an element at
+// or above the pivot always stands at the upper scan's limit, one at or below
+// it just under the lower one (the median of three puts the first ones
+// there), so each scan stops on an element before it could leave the range.
+// A strictly falling range, as the whole input may be, is partitioned by its
+// known outcome without a scan. The three-way partition splits with the same
+// block scheme, exchanging from both ends.
 //
 // The generic routines use the C library's qsort and bsearch.
 #include "ZEQKelSortAndSearch.h"
@@ -175,14 +179,13 @@ int* ChoosePivot(int* first, int* last)
 {
     int* pivot = DrawPivotPosition(first, last);
     int* back = last - 1;
-    if (*pivot < *first)
-        std::swap(*pivot, *first);
-    if (*back < *pivot)
-    {
-        std::swap(*back, *pivot);
-        if (*pivot < *first)
-            std::swap(*pivot, *first);
-    }
+    // By minima and maxima, without a branch on the values: only the values
+    // the three positions end with can be told apart.
+    const int lowOfTwo = std::min(*first, *pivot);
+    const int highOfTwo = std::max(*first, *pivot);
+    *first = std::min(lowOfTwo, *back);
+    *pivot = std::max(lowOfTwo, std::min(highOfTwo, *back));
+    *back = std::max(highOfTwo, *back);
     return pivot;
 }
 
@@ -200,87 +203,126 @@ struct Middle
 // branch, which spares the mispredicted branch per element of a plain scan.
 const int cBlockSize = 64;
 
+// Counts the elements of [block, block + cBlockSize) for which `holds` is
+// true. Straight-line code with one comparison per element, which the
+// compiler turns into vector instructions; each step takes four of the
+// block's quarters, to spend fewer instructions on the loop itself.
+template <typename Predicate> int CountInBlock(const int* block, Predicate holds)
+{
+    const int quarter = cBlockSize / 4;
+    int count = 0;
+    for (int i = 0; i < quarter; ++i)
+        count += holds(block[i]) + holds(block[i + quarter]) + holds(block[i + 2 * quarter]) +
+                 holds(block[i + 3 * quarter]);
+    return count;
+}
+
 // Counts the elements of [block, block + cBlockSize) on the wrong side of
 // `value` or equal to it (at or above it for a front block, at or below it
-// for a back block). Straight-line code with one comparison per element, which
-// the compiler turns into vector instructions: a block without pairs, the
-// rule in sorted runs, costs a fraction of a comparison per element.
+// for a back block): a block without pairs, the rule in sorted runs, costs a
+// fraction of a comparison per element. It counts the elements strictly on
+// their side, the plainer comparison in vector code.
 template <bool Front> int CountMisplacedOrEqual(const int* block, int value)
 {
-    int count = 0;
-    for (int i = 0; i < cBlockSize; ++i)
-        count += Front ? block[i] >= value : block[i] <= value;
-    return count;
+    return cBlockSize -
+           CountInBlock(block, [value](int e) { return Front ? e < value : e > value; });
+}
+
+// Whether the partition must look into [block, block + cBlockSize) element by
+// element: 1 when it holds misplaced elements, 0 when not, -1 when it holds a
+// copy of `value` besides the pivot.
+template <bool Front> int ProbeBlock(const int* block, int value, const int* pivot)
+{
+    const int misplacedOrEqual = CountMisplacedOrEqual<Front>(block, value);
+    if (misplacedOrEqual == 0)
+        return 0;
+    const int equal = CountInBlock(block, [value](int e) { return e == value; });
+    if (equal != ((pivot >= block && pivot < block + cBlockSize) ? 1 : 0))
+        return -1;
+    return misplacedOrEqual > equal ? 1 : 0;
 }
 
 // The offsets of the misplaced elements of [block, block + cBlockSize): for a
 // front block those above `value`, counted up from block; for a back block
-// those below it, counted down from block + cBlockSize - 1. Returns how many;
-// -1 when the block holds a copy of value besides the pivot.
-template <bool Front>
-int ScanBlock(const int* block, int value, const int* pivot, unsigned char* offsets)
+// those below it, counted down from block + cBlockSize - 1. Returns how many.
+template <bool Front> int ScanBlock(const int* block, int value, unsigned char* offsets)
 {
-    // Nothing misplaced and nothing equal: not even the pivot is here.
-    if (CountMisplacedOrEqual<Front>(block, value) == 0)
-        return 0;
     int count = 0;
-    int copies = 0;
     for (int i = 0; i < cBlockSize; ++i)
     {
         const int element = Front ? block[i] : block[cBlockSize - 1 - i];
         offsets[count] = static_cast<unsigned char>(i);
         count += Front ? element > value : element < value;
-        copies += element == value;
     }
-    if (copies != ((pivot >= block && pivot < block + cBlockSize) ? 1 : 0))
-        return -1;
     return count;
 }
 
 // Exchanges the pairs far from where the scans from both ends of [first,
-// last) meet, a block at a time. `scanFront(block, offsets)` records the
-// offsets of the misplaced elements of the block starting at `block`,
-// `scanBack(blockEnd, offsets)` those of the block ending at `blockEnd`,
-// counted down from blockEnd - 1; each returns how many, or -1 to refuse the
-// block, which ends the scans (the result is then false). The k-th
-// misplaced element in front pairs with the k-th at the back and
-// `exchange(above, below)` handles each pair. What is left when the blocks
-// come close is for the plain scans: on return `upFrom` and `downFrom` bound
-// what they still have to pass over.
-template <typename ScanFront, typename ScanBack, typename Exchange>
-bool ExchangeBlockPairs(int* first, int* last, ScanFront scanFront, ScanBack scanBack,
-                        Exchange exchange, int*& upFrom, int*& downFrom)
+// last) meet, a block at a time. `probeFront(block)` tells whether the block
+// starting at `block` holds misplaced elements (1) or not (0), or refuses it
+// (-1), which ends the scans (the result is then false); `probeBack(blockEnd)`
+// does the same for the block ending at `blockEnd`. The blocks are taken in
+// turn from both ends, one from each side whose current block is done with.
+// Only when both sides hold misplaced elements are the offsets recorded, by
+// `scanFront(block, offsets)` and by `scanBack(blockEnd, offsets)` (counted
+// down from blockEnd - 1), which return how many. So a side whose blocks
+// hold no pair, as in a partition that splits off a few elements, costs
+// the probes alone. The k-th misplaced element in front pairs with the k-th
+// at the back and `exchange(above, below)` handles each pair. What is left
+// when the blocks come close is for the plain scans: on return `upFrom` and
+// `downFrom` bound what they still have to pass over.
+template <typename ProbeFront, typename ProbeBack, typename ScanFront, typename ScanBack,
+          typename Exchange>
+bool ExchangeBlockPairs(int* first, int* last, ProbeFront probeFront, ProbeBack probeBack,
+                        ScanFront scanFront, ScanBack scanBack, Exchange exchange, int*& upFrom,
+                        int*& downFrom)
 {
     unsigned char frontOffsets[cBlockSize];
     unsigned char backOffsets[cBlockSize];
     int frontCount = 0, backCount = 0, frontNext = 0, backNext = 0;
+    // Blocks with misplaced elements whose offsets are not recorded yet.
+    bool frontPending = false, backPending = false;
     int* frontBlock = first; // the front block being exchanged
     int* backBlock = last;   // the end of the back block being exchanged
     int* unscannedBegin = first;
     int* unscannedEnd = last;
     for (;;)
     {
-        if (frontNext == frontCount)
+        if (frontNext == frontCount && !frontPending)
         {
             if (unscannedEnd - unscannedBegin < cBlockSize)
                 break;
             frontBlock = unscannedBegin;
             unscannedBegin += cBlockSize;
-            frontNext = 0;
-            frontCount = scanFront(frontBlock, frontOffsets);
-            if (frontCount < 0)
+            frontNext = frontCount = 0;
+            const int probe = probeFront(frontBlock);
+            if (probe < 0)
                 return false;
+            frontPending = probe > 0;
         }
-        if (backNext == backCount)
+        if (backNext == backCount && !backPending)
         {
             if (unscannedEnd - unscannedBegin < cBlockSize)
                 break;
             backBlock = unscannedEnd;
             unscannedEnd -= cBlockSize;
-            backNext = 0;
-            backCount = scanBack(backBlock, backOffsets);
-            if (backCount < 0)
+            backNext = backCount = 0;
+            const int probe = probeBack(backBlock);
+            if (probe < 0)
                 return false;
+            backPending = probe > 0;
+        }
+        if (!(frontPending || frontNext < frontCount) || !(backPending || backNext < backCount))
+            continue;
+        if (frontPending)
+        {
+            frontCount = scanFront(frontBlock, frontOffsets);
+            frontPending = false;
+        }
+        if (backPending)
+        {
+            backCount = scanBack(backBlock, backOffsets);
+            backPending = false;
         }
         const int pairs = std::min(frontCount - frontNext, backCount - backNext);
         for (int k = 0; k < pairs; ++k)
@@ -290,9 +332,14 @@ bool ExchangeBlockPairs(int* first, int* last, ScanFront scanFront, ScanBack sca
         backNext += pairs;
     }
     // Up to the next misplaced element in front, down to the next one at the
-    // back: all else outside the unscanned middle is in place.
-    upFrom = frontNext < frontCount ? frontBlock + frontOffsets[frontNext] : unscannedBegin;
-    downFrom = backNext < backCount ? backBlock - backOffsets[backNext] : unscannedEnd;
+    // back (or the whole of a block not looked into): all else outside the
+    // unscanned middle is in place.
+    upFrom = frontPending             ? frontBlock
+             : frontNext < frontCount ? frontBlock + frontOffsets[frontNext]
+                                      : unscannedBegin;
+    downFrom = backPending            ? backBlock
+               : backNext < backCount ? backBlock - backOffsets[backNext]
+                                      : unscannedEnd;
     return true;
 }
 
@@ -338,11 +385,12 @@ bool PartitionAroundUniquePivot(int* const first, int* const last, int* pivot, M
     int* upFrom;
     int* downFrom;
     const bool noCopies = ExchangeBlockPairs(
-        first, last,
+        first, last, [&](const int* block) { return ProbeBlock<true>(block, value, pivot); },
+        [&](const int* blockEnd) { return ProbeBlock<false>(blockEnd - cBlockSize, value, pivot); },
         [&](const int* block, unsigned char* offsets)
-        { return ScanBlock<true>(block, value, pivot, offsets); },
+        { return ScanBlock<true>(block, value, offsets); },
         [&](const int* blockEnd, unsigned char* offsets)
-        { return ScanBlock<false>(blockEnd - cBlockSize, value, pivot, offsets); },
+        { return ScanBlock<false>(blockEnd - cBlockSize, value, offsets); },
         exchangePair, upFrom, downFrom);
     if (!noCopies)
         return false;
@@ -443,39 +491,45 @@ template <typename Predicate> int* SplitRange(int* first, int* last, Predicate g
 {
     // A front block's misplaced elements are those that do not go front, a
     // back block's those that do; a block without any is passed by a count.
-    auto scanFront = [&goesFront](const int* block, unsigned char* offsets)
+    auto probeFront = [&goesFront](const int* block)
     {
-        int count = 0;
         int staying = 0;
         for (int i = 0; i < cBlockSize; ++i)
             staying += goesFront(block[i]);
-        if (staying != cBlockSize)
-            for (int i = 0; i < cBlockSize; ++i)
-            {
-                offsets[count] = static_cast<unsigned char>(i);
-                count += !goesFront(block[i]);
-            }
+        return staying != cBlockSize ? 1 : 0;
+    };
+    auto probeBack = [&goesFront](const int* blockEnd)
+    {
+        int leaving = 0;
+        for (int i = 0; i < cBlockSize; ++i)
+            leaving += goesFront(blockEnd[i - cBlockSize]);
+        return leaving != 0 ? 1 : 0;
+    };
+    auto scanFront = [&goesFront](const int* block, unsigned char* offsets)
+    {
+        int count = 0;
+        for (int i = 0; i < cBlockSize; ++i)
+        {
+            offsets[count] = static_cast<unsigned char>(i);
+            count += !goesFront(block[i]);
+        }
         return count;
     };
     auto scanBack = [&goesFront](const int* blockEnd, unsigned char* offsets)
     {
         int count = 0;
-        int leaving = 0;
         for (int i = 0; i < cBlockSize; ++i)
-            leaving += goesFront(blockEnd[i - cBlockSize]);
-        if (leaving != 0)
-            for (int i = 0; i < cBlockSize; ++i)
-            {
-                offsets[count] = static_cast<unsigned char>(i);
-                count += goesFront(blockEnd[-1 - i]);
-            }
+        {
+            offsets[count] = static_cast<unsigned char>(i);
+            count += goesFront(blockEnd[-1 - i]);
+        }
         return count;
     };
     int* lo;
     int* hi;
     ExchangeBlockPairs(
-        first, last, scanFront, scanBack, [](int* above, int* below) { std::swap(*above, *below); },
-        lo, hi);
+        first, last, probeFront, probeBack, scanFront, scanBack,
+        [](int* above, int* below) { std::swap(*above, *below); }, lo, hi);
 
     // Before lo all go front, from hi on none; the rest pair by pair.
     for (;;)
@@ -499,14 +553,57 @@ Middle PartitionThreeWay(int* first, int* last, int value)
     return {equalBegin, equalEnd};
 }
 
-// True when every element of [first, last) is below the next. Stops at the
-// first that is not, so a range in no order costs a comparison or two.
-bool RisesStrictly(const int* first, const int* last)
+// True when every element of [first, last) stands strictly before the next
+// in the order `before`. The ends are looked at first, which settles most
+// ranges in no order and the rising then falling ranges that partitions of
+// falling input leave. The rest is taken a block at a time without a branch
+// per element (so in vector instructions), stopping after the first block
+// that breaks the order somewhere.
+template <typename Before> bool RunsStrictly(const int* first, const int* last, Before before)
 {
-    for (const int* at = first + 1; at < last; ++at)
-        if (!(at[-1] < *at))
+    if (!before(first[0], first[1]) || !before(last[-2], last[-1]))
+        return false;
+    const int* at = first + 1;
+    for (; last - at >= cBlockSize; at += cBlockSize)
+    {
+        int ordered = 0;
+        for (int i = 0; i < cBlockSize; ++i)
+            ordered += before(at[i - 1], at[i]);
+        if (ordered != cBlockSize)
+            return false;
+    }
+    for (; at < last; ++at)
+        if (!before(at[-1], *at))
             return false;
     return true;
+}
+
+bool RisesStrictly(const int* first, const int* last)
+{
+    return RunsStrictly(first, last, [](int a, int b) { return a < b; });
+}
+
+bool FallsStrictly(const int* first, const int* last)
+{
+    return RunsStrictly(first, last, [](int a, int b) { return a > b; });
+}
+
+// The designed partition of a strictly falling range, whose outcome is known
+// without scanning. The median of three exchanges the first and last elements
+// (the pivot's is the median already); the scans then exchange the elements
+// at equal distances from both ends, for every distance below the pivot's
+// distance from the nearer end, while the pivot stays put; and they end by
+// moving the pivot to its mirror position, which is its final place. Draws
+// the pivot like every partition.
+Middle PartitionFallingRange(int* first, int* last)
+{
+    int* const pivot = DrawPivotPosition(first, last);
+    int* const mirror = first + (last - 1 - pivot);
+    const std::ptrdiff_t exchanges = std::min(pivot - first, last - 1 - pivot);
+    for (std::ptrdiff_t k = 0; k < exchanges; ++k)
+        std::swap(first[k], last[-1 - k]);
+    std::swap(*pivot, *mirror);
+    return {mirror, mirror + 1};
 }
 
 // The sort's steps on a strictly rising range, which leave every element
@@ -548,11 +645,16 @@ void SortRange(int* first, int* last)
             SortRisingRange(first, last);
             return;
         }
-        int* pivot = ChoosePivot(first, last);
-        const int value = *pivot;
         Middle middle;
-        if (!PartitionAroundUniquePivot(first, last, pivot, middle))
-            middle = PartitionThreeWay(first, last, value);
+        if (FallsStrictly(first, last))
+            middle = PartitionFallingRange(first, last);
+        else
+        {
+            int* pivot = ChoosePivot(first, last);
+            const int value = *pivot;
+            if (!PartitionAroundUniquePivot(first, last, pivot, middle))
+                middle = PartitionThreeWay(first, last, value);
+        }
         if (detail::gSortIntPartitionHook)
             detail::gSortIntPartitionHook(first, last, middle.begin, middle.end);
 
