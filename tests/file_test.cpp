@@ -1100,7 +1100,13 @@ public:
         action.sa_flags = 0;
         sigaction(mSignal, &action, &mOld);
     }
-    ~SignalAction() { sigaction(mSignal, &mOld, nullptr); }
+    // Ignoring the signal first discards one still pending, which the old
+    // action (the default: end the process) would otherwise receive.
+    ~SignalAction()
+    {
+        signal(mSignal, SIG_IGN);
+        sigaction(mSignal, &mOld, nullptr);
+    }
     SignalAction(const SignalAction&) = delete;
     SignalAction& operator=(const SignalAction&) = delete;
 
