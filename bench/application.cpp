@@ -295,6 +295,9 @@ public:
     __attribute__((noinline)) void Parse(const char* path)
     {
         ZEQKelFile deck(ZEQKelString(path), "r");
+        // A deck line is short, and StrTok writes into the line: a buffer on
+        // the stack parses about a quarter faster here than reading each line
+        // into a ZEQKelString and tokenizing its data().
         char line[512];
         enum
         {
