@@ -134,23 +134,6 @@ void LibraryWholeLine(benchmark::State& state)
     }
 }
 
-void StdWholeLine(benchmark::State& state)
-{
-    std::string line;
-    for (auto _ : state)
-    {
-        std::ifstream file(TextFile(), std::ios::binary);
-        std::size_t characters = 0;
-        while (std::getline(file, line))
-        {
-            while (!line.empty() && static_cast<unsigned char>(line.back()) < 32)
-                line.pop_back();
-            characters += line.size();
-        }
-        benchmark::DoNotOptimize(characters);
-    }
-}
-
 void LibraryBlockRead(benchmark::State& state)
 {
     const ZEQKelString path(TextFile().c_str());
@@ -265,7 +248,8 @@ BENCHMARK(FgetsGetLine)->Name("GetLine/fgets");
 BENCHMARK(BareFgetsGetLine)->Name("GetLine/fgets_untrimmed");
 BENCHMARK(StdGetLine)->Name("GetLine/std");
 BENCHMARK(LibraryWholeLine)->Name("WholeLine/ZEQKel");
-BENCHMARK(StdWholeLine)->Name("WholeLine/std");
+// The whole-line form's peer is the same std::getline loop.
+BENCHMARK(StdGetLine)->Name("WholeLine/std");
 BENCHMARK(LibraryBlockRead)->Name("BlockRead/ZEQKel");
 BENCHMARK(StdBlockRead)->Name("BlockRead/std");
 BENCHMARK(LibraryPositionTextGet)->Name("PositionTextGet/ZEQKel");

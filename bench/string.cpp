@@ -1,20 +1,17 @@
 // The string against std::string (and the hash against its bitwise form and
-// std::hash, the cache and a set of strings against std::set), side by side
-// in one run. Before the table the program prints the memory that one string
-// of 16 characters takes on each side.
+// std::hash, and a set of strings against std::set), side by side in one run;
+// the string cache is measured in tree.cpp and the memory a string takes in
+// memory.cpp.
 #include "BenchSupport.h"
 #include "ZEQKel3DVector.h"
 #include "ZEQKelRedBlackTree.h"
 #include "ZEQKelString.h"
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -308,46 +305,6 @@ std::vector<std::string> DistinctTexts(int count)
     return texts;
 }
 
-// 200,000 texts: 100,000 distinct ones, each twice, in a scrambled order.
-const std::vector<std::string>& TextsTwice()
-{
-    static const std::vector<std::string> texts = []
-    {
-        std::vector<std::string> all = DistinctTexts(cSetSize / 2);
-        all.insert(all.end(), all.begin(), all.end());
-        std::shuffle(all.begin(), all.end(), std::mt19937(7));
-        return all;
-    }();
-    return texts;
-}
-
-void CacheTwice_ZEQKel(benchmark::State& state)
-{
-    const std::vector<std::string>& texts = TextsTwice();
-    for (auto _ : state)
-    {
-        for (const std::string& text : texts)
-            benchmark::DoNotOptimize(&ZEQKelString::CreateInCache(text.c_str()));
-        state.PauseTiming();
-        ZEQKelString::CheckCache();
-        state.ResumeTiming();
-    }
-}
-
-void CacheTwice_std(benchmark::State& state)
-{
-    const std::vector<std::string>& texts = TextsTwice();
-    for (auto _ : state)
-    {
-        std::unique_ptr<std::set<std::string>> set(new std::set<std::string>);
-        for (const std::string& text : texts)
-            benchmark::DoNotOptimize(&*set->insert(std::string(text.c_str())).first);
-        state.PauseTiming();
-        set.reset();
-        state.ResumeTiming();
-    }
-}
-
 template <typename Text> const std::vector<Text>& SetTexts()
 {
     static const std::vector<Text> texts = []
@@ -383,28 +340,6 @@ void SetInsert_ZEQKel(benchmark::State& state)
 void SetInsert_std(benchmark::State& state)
 {
     SetInsert<std::set<std::string>, std::string>(state);
-}
-
-// ---- memory ----
-
-// Bytes that one string of 16 characters takes: the object and the heap
-// block behind it, as the C heap sizes it.
-void PrintMemoryPerString()
-{
-    const char text[] = "0123456789abcdef";
-    const ZEQKelString library(text);
-    const std::string peer(text);
-    // The block starts at the header, two words in front of the characters.
-    const void* block = library.c_str() - 2 * sizeof(unsigned int);
-    const std::size_t libraryBytes = sizeof library + malloc_usable_size(const_cast<void*>(block));
-    const bool peerOnHeap = peer.data() < reinterpret_cast<const char*>(&peer) ||
-                            peer.data() >= reinterpret_cast<const char*>(&peer) + sizeof peer;
-    const std::size_t peerBytes =
-        sizeof peer + (peerOnHeap ? malloc_usable_size(const_cast<char*>(peer.data())) : 0);
-    std::printf("memory of a 16-character string: ZEQKelString %zu bytes (object %zu + block "
-                "%zu), std::string %zu bytes (object %zu + heap %zu)\n",
-                libraryBytes, sizeof library, libraryBytes - sizeof library, peerBytes, sizeof peer,
-                peerBytes - sizeof peer);
 }
 
 // ---- number formatting ----
@@ -455,8 +390,6 @@ BENCHMARK(Hash_bitwise)->Name("Hash/bitwise")->Arg(12)->Arg(16)->Arg(64)->Arg(40
 BENCHMARK(Hash_std)->Name("Hash/std")->Arg(12)->Arg(16)->Arg(64)->Arg(4096);
 BENCHMARK(Format_ZEQKel)->Name("Format/ZEQKel");
 BENCHMARK(Format_std)->Name("Format/std");
-BENCHMARK(CacheTwice_ZEQKel)->Name("CacheTwice/ZEQKel")->Unit(benchmark::kMillisecond);
-BENCHMARK(CacheTwice_std)->Name("CacheTwice/std")->Unit(benchmark::kMillisecond);
 BENCHMARK(SetInsert_ZEQKel)->Name("SetInsert/ZEQKel")->Unit(benchmark::kMillisecond);
 BENCHMARK(SetInsert_std)->Name("SetInsert/std")->Unit(benchmark::kMillisecond);
 
@@ -464,6 +397,5 @@ BENCHMARK(SetInsert_std)->Name("SetInsert/std")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    PrintMemoryPerString();
     return zeqkel_bench::RunWithRatioSummary(argc, argv);
 }

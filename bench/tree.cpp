@@ -3,14 +3,12 @@
 // of every key during a walk, for int keys (ZEQKelSet<int> against
 // std::set<int>) and 16-character string keys (ZEQKelSet<ZEQKelString>
 // against std::set<std::string>), inserted as copies of ready keys (a
-// library string's copy shares its text) and as keys made from the texts; and the string cache against inserting the
-// same texts into a std::set<std::string>. At the end, the heap bytes each
-// element of a string set costs, every text held by its set alone.
+// library string's copy shares its text) and as keys made from the texts; and
+// the string cache against inserting the same texts into a
+// std::set<std::string>. The memory an element costs is in memory.cpp.
 #include "BenchSupport.h"
 #include "ZEQKelRedBlackTree.h"
 #include "ZEQKelString.h"
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -244,38 +242,9 @@ ZEQKEL_BENCH_PAIR(EraseDuringWalk, StringEraseDuringWalk, ZEQKelString, std::str
 BENCHMARK(CacheInsert_ZEQKel)->Name("CacheInsert/ZEQKel")->Unit(benchmark::kMillisecond);
 BENCHMARK(CacheInsert_std)->Name("CacheInsert/std")->Unit(benchmark::kMillisecond);
 
-// The C heap's bytes in use, chunk overheads included.
-std::size_t HeapInUse()
-{
-    return mallinfo2().uordblks;
-}
-
-// Heap bytes per element of a set of 16-character texts that it alone holds
-// (each inserted text made fresh from its characters).
-template <typename Set, typename Text> double BytesPerElement()
-{
-    const std::size_t before = HeapInUse();
-    std::unique_ptr<Set> set(new Set);
-    for (const std::string& text : Texts())
-        set->insert(Text(text.c_str()));
-    return static_cast<double>(HeapInUse() - before) / static_cast<double>(set->size());
-}
-
-void PrintMemory()
-{
-    const double library = BytesPerElement<LibrarySet<ZEQKelString>, ZEQKelString>();
-    const double peer = BytesPerElement<std::set<std::string>, std::string>();
-    std::printf("\nheap bytes per element, 16-character texts\n"
-                "  ZEQKelSet<ZEQKelString>  %6.1f\n  std::set<std::string>   %6.1f\n"
-                "  ratio                   %6.2f\n",
-                library, peer, library / peer);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int result = zeqkel_bench::RunWithRatioSummary(argc, argv);
-    PrintMemory();
-    return result;
+    return zeqkel_bench::RunWithRatioSummary(argc, argv);
 }
