@@ -67,11 +67,6 @@ public:
 namespace detail
 {
 
-/// The string hash of `length` characters that need not end with a NUL:
-/// the same value as ZEQKelString::HashValue of the same text. The range must
-/// hold no NUL.
-ZEQKEL_EXPORT int ZEQKelHashText(const char* chars, std::size_t length) noexcept;
-
 /// The length of a view's text: up to its first NUL, as a string made from
 /// the view would hold it.
 inline std::size_t ZEQKelTextLength(std::string_view text) noexcept

@@ -294,6 +294,11 @@ inline int ZEQKelTextOrder(const char* a, const char* b) noexcept
     return x == 0 ? 0 : std::strcmp(a + 1, b + 1);
 }
 
+/// The string hash of `length` characters that need not end with a NUL:
+/// the same value as ZEQKelString::HashValue of the same text. The range must
+/// hold no NUL.
+ZEQKEL_EXPORT int ZEQKelHashText(const char* chars, std::size_t length) noexcept;
+
 } // namespace detail
 
 // The comparisons give 1 or 0, from the byte-wise order of the characters up

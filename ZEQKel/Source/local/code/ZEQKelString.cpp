@@ -768,8 +768,14 @@ int detail::HashCarrylessAvailable() noexcept
 
 int ZEQKelString::HashValue(const char* s)
 {
-    const std::size_t length = std::strlen(s);
-    const unsigned char* const p = reinterpret_cast<const unsigned char*>(s);
+    return detail::ZEQKelHashText(s, std::strlen(s));
+}
+
+// The same code for characters that need not end with a NUL (string views in
+// the hashed containers' lookups).
+int detail::ZEQKelHashText(const char* chars, std::size_t length) noexcept
+{
+    const unsigned char* const p = reinterpret_cast<const unsigned char*>(chars);
 #ifdef ZEQKEL_HASH_CARRYLESS
     if (length >= kCarrylessFrom && CarrylessAvailable())
         return static_cast<int>(CarrylessHash(p, length));
