@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace
@@ -670,6 +671,57 @@ TEST(StringOutOfMemory, WritingOperationsNeverWriteSharedStorage)
     }
     EXPECT_EQ(zeqkel_test::LiveAllocations(), live);
 }
+
+#if ZEQKEL_KEEP_SMALL_BLOCKS
+// A short text's block is kept by the thread that frees it and handed out
+// again, up to a bound; a long text's block goes back to the heap; what a
+// thread keeps is freed when the thread ends.
+TEST(StringSmallBlocks, ShortBlocksAreReusedUpToABound)
+{
+    const unsigned int keptBefore = detail::SmallBlocksKept();
+    const char* freed;
+    {
+        const ZEQKelString first("short");
+        freed = first.c_str();
+    }
+    EXPECT_EQ(detail::SmallBlocksKept(), keptBefore + (keptBefore < detail::kKeptBlocks ? 1 : 0));
+    const ZEQKelString second("other");
+    EXPECT_EQ(second.c_str(), freed);
+
+    const unsigned int keptNow = detail::SmallBlocksKept();
+    {
+        const ZEQKelString longText(std::string(40, 'x').c_str());
+    }
+    EXPECT_EQ(detail::SmallBlocksKept(), keptNow);
+
+    const long long liveBefore = zeqkel_test::LiveAllocations();
+    {
+        std::vector<ZEQKelString> many;
+        for (int i = 0; i < 3 * static_cast<int>(detail::kKeptBlocks); ++i)
+            many.emplace_back(std::to_string(i).c_str());
+    }
+    EXPECT_EQ(detail::SmallBlocksKept(), detail::kKeptBlocks);
+    EXPECT_EQ(zeqkel_test::LiveAllocations(), liveBefore); // a kept block is not live
+}
+
+TEST(StringSmallBlocks, AThreadsKeptBlocksAreFreedWhenItEnds)
+{
+    const unsigned long long freedBefore = detail::gAllocationSeam.keptFreed;
+    unsigned int keptInThread = 0;
+    std::thread worker(
+        [&keptInThread]
+        {
+            for (int i = 0; i < 5; ++i)
+            {
+                ZEQKelString a("a"), b("bb"), c("ccc");
+            }
+            keptInThread = detail::SmallBlocksKept();
+        });
+    worker.join();
+    EXPECT_EQ(keptInThread, 3u);
+    EXPECT_EQ(detail::gAllocationSeam.keptFreed - freedBefore, 3u);
+}
+#endif
 
 TEST(ConstString, StringsStillWorkAfterTheEmptyStringIsDestroyed)
 {

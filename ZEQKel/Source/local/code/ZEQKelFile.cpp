@@ -20,6 +20,7 @@
 #include "ZEQKelFile.h"
 
 #include "ZEQKelInternal.h"
+#include "ZEQKelStringInternal.h"
 #include "ZEQKelTrace.h"
 
 #include <arpa/inet.h>
@@ -167,15 +168,32 @@ struct PositionTextParts
     int Length() const { return digits + (negative ? 1 : 0); }
 };
 
-// Writes the lowest `places` base-64 digits of `magnitude` backwards from
-// `end`, leading zeros included.
-void WriteDigitsBefore(char* end, std::uint64_t magnitude, int places)
+// The eight base-64 digits of the low 48 bits of v as characters, the highest
+// digit in the lowest byte of the result as it lies in memory: the 6-bit
+// digits are spread apart to one a byte by halving the fields three times,
+// then turned around and shifted up to their characters ('0' + digit).
+std::uint64_t EightDigitCharacters(std::uint64_t v) noexcept
 {
-    for (int place = 1; place <= places; ++place)
-    {
-        end[-place] = static_cast<char>('0' + (magnitude & 63));
-        magnitude >>= 6;
-    }
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+                  "the characters are stored as one word");
+    v &= 0xFFFFFFFFFFFFull;
+    v = (v & 0xFFFFFFull) | ((v >> 24) << 32);                            // 24-bit fields
+    v = (v & 0x00000FFF00000FFFull) | ((v & 0x00FFF00000FFF000ull) << 4); // 12-bit fields
+    v = (v & 0x003F003F003F003Full) | ((v & 0x0FC00FC00FC00FC0ull) << 2); // 6-bit fields
+    return __builtin_bswap64(v) + 0x3030303030303030ull;
+}
+
+// Writes all eleven base-64 digits of `magnitude` backwards from `end`,
+// leading zeros included, in a fixed number of steps.
+void WriteElevenDigitsBefore(char* end, std::uint64_t magnitude) noexcept
+{
+    static_assert(ZEQKelFilePos::cMaxTextLength - 1 == 11, "eleven digits make 64 bits");
+    const std::uint64_t low = EightDigitCharacters(magnitude);
+    std::memcpy(end - 8, &low, 8);
+    const unsigned int high = static_cast<unsigned int>(magnitude >> 48);
+    end[-9] = static_cast<char>('0' + (high & 63));
+    end[-10] = static_cast<char>('0' + ((high >> 6) & 63));
+    end[-11] = static_cast<char>('0' + (high >> 12));
 }
 
 // Builds the position text of `value` backwards from `end`, which must have
@@ -186,7 +204,7 @@ void WriteDigitsBefore(char* end, std::uint64_t magnitude, int places)
 char* PositionTextBefore(char* end, std::int64_t value)
 {
     const PositionTextParts parts(value);
-    WriteDigitsBefore(end, parts.magnitude, ZEQKelFilePos::cMaxTextLength - 1);
+    WriteElevenDigitsBefore(end, parts.magnitude);
     char* const first = end - parts.digits;
     // The place in front of the highest digit is a leading zero or spare.
     first[-1] = '!';
@@ -239,15 +257,26 @@ void ZEQKelFilePos::Get(unsigned int& low, int& high) const
 
 ZEQKelString ZEQKelFilePos::Get() const
 {
-    // The text is written straight into the string's own block: its length
-    // is known before a character is made.
-    const PositionTextParts parts(mPos);
-    const unsigned int length = static_cast<unsigned int>(parts.Length());
+    // The text is made in place with a fixed number of steps and moved into
+    // the string's block with one copy of a fixed size where the block has
+    // the room, so that neither depends on the length.
+    char place[ZEQKelFilePos::cMaxTextLength + detail::kStringBlockRoom] = {};
+    char* const end = place + ZEQKelFilePos::cMaxTextLength;
+    const char* const first = PositionTextBefore(end, mPos);
+    const unsigned int length = static_cast<unsigned int>(end - first);
     if (length == 0)
         return ZEQKelString();
     ZEQKelString text('!', length);
-    if (text.length() == length) // else memory ran out: the empty string
-        WriteDigitsBefore(text.data() + length, parts.magnitude, parts.digits);
+    if (text.length() != length) // memory ran out: the empty string
+        return text;
+    char* const chars = text.data();
+    if (length < detail::kStringBlockRoom)
+    {
+        std::memcpy(chars, first, detail::kStringBlockRoom);
+        chars[length] = '\0';
+    }
+    else
+        std::memcpy(chars, first, length);
     return text;
 }
 

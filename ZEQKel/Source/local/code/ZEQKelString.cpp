@@ -62,7 +62,10 @@ unsigned int* NewBlock(std::size_t length) noexcept
     unsigned int bytes = 0;
     if (!detail::ByteCount(length, 1, kBlockExtra, bytes))
         return nullptr;
-    unsigned int* header = static_cast<unsigned int*>(detail::CHeapMalloc(bytes));
+    // Every block has room for a small block's bytes, so that any block with
+    // a short text may be kept for reuse when it is freed (see FreeBlock).
+    unsigned int* header = static_cast<unsigned int*>(
+        bytes <= detail::kSmallBlockBytes ? detail::TakeSmallBlock() : detail::CHeapMalloc(bytes));
     if (!header)
         return nullptr;
     header[0] = 1;
@@ -410,15 +413,31 @@ ZEQKelString::ZEQKelString(char c, unsigned int n)
 {
     unsigned int* header = NewBlock(n);
     if (header)
-        std::memset(CharsOf(header), c, n);
+    {
+        char* const chars = CharsOf(header);
+        if (n < detail::kStringBlockRoom)
+        {
+            // One store of a fixed size, then the NUL again.
+            std::memset(chars, c, detail::kStringBlockRoom);
+            chars[n] = '\0';
+        }
+        else
+            std::memset(chars, c, n);
+    }
     Adopt(header);
 }
 
 // What ZEQKelFree_F does with a block, without the call through the symbol
-// table: the block goes back to the C heap, counted by the seam.
+// table: the block goes back to the C heap, counted by the seam, a small one
+// by way of the thread's kept blocks.
 void ZEQKelString::FreeBlock(unsigned int* header) noexcept
 {
-    detail::CHeapFree(header);
+    // The stored length never exceeds what the block was made for, and every
+    // block is at least a small block.
+    if (header[1] + kBlockExtra <= detail::kSmallBlockBytes)
+        detail::GiveSmallBlock(header);
+    else
+        detail::CHeapFree(header);
 }
 
 // ---- assignment and concatenation ----
