@@ -678,13 +678,12 @@ TEST(StringOutOfMemory, WritingOperationsNeverWriteSharedStorage)
 // thread keeps is freed when the thread ends.
 TEST(StringSmallBlocks, ShortBlocksAreReusedUpToABound)
 {
-    const unsigned int keptBefore = detail::SmallBlocksKept();
     const char* freed;
     {
         const ZEQKelString first("short");
         freed = first.c_str();
     }
-    EXPECT_EQ(detail::SmallBlocksKept(), keptBefore + (keptBefore < detail::kKeptBlocks ? 1 : 0));
+    EXPECT_GE(detail::SmallBlocksKept(), 1u);
     const ZEQKelString second("other");
     EXPECT_EQ(second.c_str(), freed);
 

@@ -69,13 +69,14 @@ bool AllocationShouldFail() noexcept;
 // A thread's kept blocks are a small stack in its own storage: no lock, no
 // atomic. The storage is static thread-local storage (initial-exec), so that
 // reaching it costs no call; it is zero at thread start and needs no
-// constructor or destructor. What a thread keeps goes back to the C heap when
-// the thread ends and, for the thread that ends the process or unloads the
-// library, when the library's static objects are destroyed; a thread that has
-// given its blocks back keeps none from then on. Under AddressSanitizer
-// nothing is kept, so that a block used after it was freed is still caught.
+// constructor or destructor. It is kept small (136 bytes), as a library
+// loaded with dlopen takes it from the little static room the loader keeps. What a thread keeps
+// goes back to the C heap when the thread ends and, for the thread that ends the process or unloads
+// the library, when the library's static objects are destroyed; a thread that has given its blocks
+// back keeps none from then on. Under AddressSanitizer nothing is kept, so that a block used after
+// it was freed is still caught.
 constexpr std::size_t kSmallBlockBytes = sizeof(void*) == 8 ? 24 : 20;
-constexpr unsigned int kKeptBlocks = 32;
+constexpr unsigned int kKeptBlocks = 16;
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZEQKEL_KEEP_SMALL_BLOCKS 0
