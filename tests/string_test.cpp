@@ -680,11 +680,11 @@ TEST(StringSmallBlocks, ShortBlocksAreReusedUpToABound)
 {
     const char* freed;
     {
-        const ZEQKelString first("short");
+        const ZEQKelString first("abc");
         freed = first.c_str();
     }
     EXPECT_GE(detail::SmallBlocksKept(), 1u);
-    const ZEQKelString second("other");
+    const ZEQKelString second("xyz");
     EXPECT_EQ(second.c_str(), freed);
 
     const unsigned int keptNow = detail::SmallBlocksKept();

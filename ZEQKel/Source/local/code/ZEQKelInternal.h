@@ -75,7 +75,9 @@ bool AllocationShouldFail() noexcept;
 // the library, when the library's static objects are destroyed; a thread that has given its blocks
 // back keeps none from then on. Under AddressSanitizer nothing is kept, so that a block used after
 // it was freed is still caught.
-constexpr std::size_t kSmallBlockBytes = sizeof(void*) == 8 ? 24 : 20;
+// The size is what the C heap's smallest chunk holds, so that making a
+// shorter block this large costs no memory: 24 bytes on 64-bit, 12 on 32-bit.
+constexpr std::size_t kSmallBlockBytes = sizeof(void*) == 8 ? 24 : 12;
 constexpr unsigned int kKeptBlocks = 16;
 
 #if defined(__SANITIZE_ADDRESS__)
