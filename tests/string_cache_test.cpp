@@ -258,7 +258,7 @@ TEST(StringCache, RandomUseMatchesAModel)
 TEST(StringCacheMemory, FailedIndexGrowthStillGivesTheCachedStrings)
 {
     ZEQKelString::CheckCache();
-    ZEQKelString::CreateInCache(nullptr);                // the empty text's entry for good
+    ZEQKelString::CreateInCache(nullptr);               // the empty text's entry for good
     ZEQKelString::CreateInCache("cache-index-warm-up"); // and a spare behind it
     ZEQKelString::CheckCache();
     const long long liveBefore = zeqkel_test::LiveAllocations();

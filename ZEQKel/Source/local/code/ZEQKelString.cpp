@@ -884,13 +884,13 @@ const ZEQKelString& ZEQKelConstString::EmptyString()
 // the cache alone holds (count 1).
 //
 // A text is looked up before anything is built for it. First in a hash index
-// beside the tree: one probe into a flat table that keeps each entry's hash,
-// length and characters' address, so a text already cached costs two memory
-// visits (the slot, the characters) instead of a node and a block at every
-// level of a descent. On a miss, the descent compares the entries' characters
-// with the text in place (the order of operator<), so a text already cached
-// still costs no allocation and no key copy. Only a new text gets its block,
-// which the new entry then holds.
+// beside the tree: one probe into a flat table that keeps each entry's
+// address, hash and length, so a text already cached costs three memory
+// visits (the slot, the entry, its characters) instead of a node and a block
+// at every level of a descent. On a miss, the descent compares the entries'
+// characters with the text in place (the order of operator<), so a text
+// already cached still costs no allocation and no key copy. Only a new text
+// gets its block, which the new entry then holds.
 //
 // The index is a helper of the tree, never a second owner: it may lack
 // entries (when it could not grow), a lack only costs the descent, and it
@@ -989,7 +989,7 @@ public:
             if (!slot.entry)
                 return nullptr;
             if (slot.hash == hash && slot.length == length &&
-                std::memcmp(slot.chars, text, length) == 0)
+                std::memcmp(slot.entry->c_str(), text, length) == 0)
                 return slot.entry;
         }
     }
@@ -998,9 +998,9 @@ public:
     // `mayGrow` allows it; one that cannot grow leaves the entry out.
     void Record(const ZEQKelString& entry, unsigned int hash, bool mayGrow) noexcept
     {
-        if (Room() == 0 && !(mayGrow && Rehash(mCapacity == 0 ? kMinCapacity : 2 * std::size_t{mCapacity})))
+        if (Room() == 0 && !(mayGrow && Grow()))
             return;
-        Place(Slot{entry.c_str(), &entry, hash, entry.length()});
+        Place(Slot{&entry, hash, entry.length()});
         ++mCount;
     }
 
@@ -1032,15 +1032,22 @@ public:
     }
 
 private:
+    // 16 bytes: the hash and the length settle nearly every probe that does
+    // not match without a visit to the entry.
     struct Slot
     {
-        const char* chars;          // the entry's characters
-        const ZEQKelString* entry;  // null: a free slot
+        const ZEQKelString* entry; // null: a free slot
         unsigned int hash;
         unsigned int length;
     };
 
     static constexpr std::size_t kMinCapacity = 64;
+
+    // Doubles the slots; false when they cannot be had.
+    bool Grow() noexcept
+    {
+        return Rehash(mCapacity == 0 ? kMinCapacity : 2 * std::size_t{mCapacity});
+    }
 
     // Puts a slot into the first free place of its probe sequence.
     void Place(const Slot& slot) noexcept
@@ -1107,7 +1114,8 @@ public:
             return entry == end() ? nullptr : &*entry;
         }
         const unsigned int hash = IndexHash(text, length);
-        if (const ZEQKelString* indexed = mIndex.Find(text, static_cast<unsigned int>(length), hash))
+        if (const ZEQKelString* indexed =
+                mIndex.Find(text, static_cast<unsigned int>(length), hash))
             return indexed;
         const unsigned int entriesBefore = size();
         const iterator entry = FindOrEnter(text);
