@@ -911,16 +911,18 @@ const ZEQKelString& ZEQKelConstString::EmptyString()
 namespace
 {
 
-// The index's own hash of a text of known length. Nobody sees it, so it only
-// has to be quick on short texts and spread them over the slots: eight bytes
-// at a time, multiplied and folded; the last word overlaps the one before it
-// (the length, mixed in first, tells such texts apart).
+// One step of IndexHash: the word multiplied in, the high half folded down
+// so that the low bits, which pick the slot, depend on every bit.
 std::uint64_t MixWord(std::uint64_t h, std::uint64_t word) noexcept
 {
     h = (h ^ word) * 0x9E3779B97F4A7C15ull;
     return h ^ (h >> 32);
 }
 
+// The index's own hash of a text of known length. Nobody sees it, so it only
+// has to be quick on short texts and spread them over the slots: eight bytes
+// at a time; the last word overlaps the one before it (the length, mixed in
+// first, tells such texts apart).
 unsigned int IndexHash(const char* text, std::size_t length) noexcept
 {
     std::uint64_t h = (length + 1) * 0xC2B2AE3D27D4EB4Full;
@@ -957,10 +959,11 @@ unsigned int IndexHash(const ZEQKelString& entry) noexcept
     return IndexHash(entry.c_str(), entry.length());
 }
 
-// An open-addressing table of entries with linear probing: a power-of-two
-// number of slots, at most three quarters of them used, so that a probe
-// always ends at a free slot. Its storage comes from ZEQKelMalloc_F (zero
-// slots are free ones). Nothing is ever taken out singly: Clear forgets all.
+// An open-addressing table of the entries' strings (inside the tree's nodes)
+// with linear probing: a power-of-two number of slots, at most three
+// quarters of them used, so that a probe always ends at a free slot. Its
+// storage comes from ZEQKelMalloc_F (zero slots are free ones). Nothing is
+// ever taken out singly: Clear forgets all.
 class TextIndex
 {
 public:
@@ -1012,8 +1015,8 @@ public:
         mCount = 0;
     }
 
-    // Gives back slots far beyond what the recorded entries need (a failed
-    // shrink keeps the larger table).
+    // Shrinks to the smallest table the recorded entries fill at most half,
+    // when that is smaller (a failed shrink keeps the larger table).
     void Fit() noexcept
     {
         std::size_t wanted = kMinCapacity;
@@ -1110,6 +1113,7 @@ public:
         const std::size_t length = std::strlen(text);
         if (static_cast<unsigned int>(length) != length)
         {
+            // Longer than any block holds: the tree alone tells.
             const iterator entry = FindOrEnter(text);
             return entry == end() ? nullptr : &*entry;
         }
