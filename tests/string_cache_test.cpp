@@ -2,11 +2,16 @@
 // CheckCache, null and empty texts, and results without memory.
 #include "ZEQKelString.h"
 #include "ZEQKelStringCacheInternal.h"
+#include "ZEQKelSweepSupport.h"
 #include "ZEQKelTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The cache is one object for the whole process. Each test counts entries
 // relative to what it found; the tests that put the empty text into the cache
@@ -184,4 +189,118 @@ TEST(StringCacheMemory, WithoutMemoryTheEmptyTextIsCachedFromTheSpare)
     }
     ZEQKelString::CheckCache();
     EXPECT_EQ(detail::StringCacheIsValid(), 1);
+}
+
+// A seeded random mix of lookups, held copies and checks against a model:
+// equal texts always give the same entry, the cache holds the model's texts,
+// and each check drops exactly the texts nobody holds.
+TEST(StringCache, RandomUseMatchesAModel)
+{
+    ZEQKelString::CheckCache();
+    const ZEQKelString* const emptyEntry = &ZEQKelString::CreateInCache(nullptr); // for good
+    const unsigned int before = detail::StringCacheSize();
+
+    std::mt19937 random(20261225);
+    // Short texts over three letters: many prefixes of one another, lengths
+    // on both sides of every word size, the empty text among them.
+    std::vector<std::string> pool(700);
+    for (std::string& text : pool)
+        for (std::size_t n = random() % 25; n > 0; --n)
+            text += static_cast<char>('a' + random() % 3);
+
+    std::map<std::string, const ZEQKelString*> entries; // the model, less the empty text
+    std::vector<std::pair<std::string, ZEQKelString>> held;
+    for (int step = 0; step < 20000; ++step)
+    {
+        const unsigned int action = random() % 300;
+        if (action == 0)
+        {
+            ZEQKelString::CheckCache();
+            for (auto entry = entries.begin(); entry != entries.end();)
+            {
+                bool isHeld = false;
+                for (const auto& copy : held)
+                    isHeld = isHeld || copy.first == entry->first;
+                entry = isHeld ? std::next(entry) : entries.erase(entry);
+            }
+            ASSERT_EQ(detail::StringCacheSize(), before + entries.size()) << step;
+            ASSERT_EQ(detail::StringCacheIndexIsValid(), 1) << step;
+            EXPECT_EQ(detail::StringCacheIndexed(), detail::StringCacheSize()) << step;
+            EXPECT_EQ(detail::StringCacheIsValid(), 1) << step;
+        }
+        else if (action < 40 && !held.empty())
+        {
+            std::swap(held[random() % held.size()], held.back());
+            held.pop_back();
+        }
+        else
+        {
+            const std::string& text = pool[random() % pool.size()];
+            const ZEQKelString* const got = &ZEQKelString::CreateInCache(text.c_str());
+            ASSERT_EQ(std::string(got->c_str(), got->length()), text) << step;
+            if (text.empty())
+                ASSERT_EQ(got, emptyEntry) << step;
+            else
+                ASSERT_EQ(entries.emplace(text, got).first->second, got) << step << " " << text;
+            if (action < 100)
+                held.emplace_back(text, *got);
+        }
+    }
+    ASSERT_EQ(detail::StringCacheIndexIsValid(), 1);
+    held.clear();
+    ZEQKelString::CheckCache();
+    EXPECT_EQ(detail::StringCacheSize(), before);
+    EXPECT_EQ(detail::StringCacheIndexIsValid(), 1);
+}
+
+// When the index cannot grow, a new text is still cached, and every text,
+// old or new, still gives its one entry.
+TEST(StringCacheMemory, FailedIndexGrowthStillGivesTheCachedStrings)
+{
+    ZEQKelString::CheckCache();
+    ZEQKelString::CreateInCache(nullptr);               // the empty text's entry for good
+    ZEQKelString::CreateInCache("cache-index-warm-up"); // and a spare behind it
+    ZEQKelString::CheckCache();
+    const long long liveBefore = zeqkel_test::LiveAllocations();
+
+    // Held texts that fill the index up to its growth, so that each round's
+    // new text needs a larger index.
+    std::vector<ZEQKelString> fillers;
+    std::vector<const ZEQKelString*> fillerEntries;
+    long cachedWithoutGrowth = 0;
+    zeqkel_test::SweepAllocationFailures(
+        [&](const zeqkel_test::FailNthAllocation& failure)
+        {
+            {
+                zeqkel_test::PauseAllocationFailures pause;
+                while (detail::StringCacheIndexRoom() > 0)
+                {
+                    const std::string text = "cache-filler-" + std::to_string(fillers.size());
+                    fillerEntries.push_back(&ZEQKelString::CreateInCache(text.c_str()));
+                    fillers.push_back(*fillerEntries.back());
+                }
+            }
+            const ZEQKelString& fresh = ZEQKelString::CreateInCache("cache-beyond-the-index");
+            zeqkel_test::PauseAllocationFailures pause;
+            if (fresh.empty())
+                EXPECT_TRUE(failure.Fired());
+            else
+                EXPECT_EQ(fresh, "cache-beyond-the-index");
+            if (!fresh.empty() && failure.Fired())
+                ++cachedWithoutGrowth;
+            const unsigned long long requests = zeqkel_test::AllocationRequests();
+            EXPECT_EQ(&ZEQKelString::CreateInCache(fresh.c_str()), &fresh);
+            EXPECT_EQ(zeqkel_test::AllocationRequests(), requests)
+                << "a cached text, recorded or not, costs no allocation";
+            for (std::size_t i = 0; i < fillers.size(); ++i)
+                EXPECT_EQ(&ZEQKelString::CreateInCache(fillers[i].c_str()), fillerEntries[i]) << i;
+            EXPECT_EQ(detail::StringCacheIndexIsValid(), 1);
+            EXPECT_EQ(detail::StringCacheIsValid(), 1);
+            ZEQKelString::CheckCache();
+        });
+    EXPECT_EQ(cachedWithoutGrowth, 1) << "one round fails the index's growth alone";
+
+    fillers.clear();
+    ZEQKelString::CheckCache();
+    EXPECT_EQ(zeqkel_test::LiveAllocations(), liveBefore);
 }

@@ -902,10 +902,19 @@ const ZEQKelString& ZEQKelConstString::EmptyString()
 // block of the text it was made from; CheckCache drops the entries whose block
 // the cache alone holds (count 1).
 //
-// A text is looked up before anything is built for it: the descent compares
-// the entries' characters with the text in place (the order of operator<),
-// so a text already cached costs no allocation and no key copy. Only a new
-// text gets its block, which the new entry then holds.
+// A text is looked up before anything is built for it. First in a hash index
+// beside the tree: one probe into a flat table that keeps each entry's
+// address, hash and length, so a text already cached costs three memory
+// visits (the slot, the entry, its characters) instead of a node and a block
+// at every level of a descent. On a miss, the descent compares the entries'
+// characters with the text in place (the order of operator<), so a text
+// already cached still costs no allocation and no key copy. Only a new text
+// gets its block, which the new entry then holds.
+//
+// The index is a helper of the tree, never a second owner: it may lack
+// entries (when it could not grow), a lack only costs the descent, and it
+// never holds an entry the tree has dropped, because CheckCache, the only
+// place that drops entries, records the kept ones afresh.
 //
 // Out of memory. When no entry can be made for a new text, CreateInCache
 // returns the cached empty text. So that there is one even then, the cache
@@ -916,8 +925,188 @@ const ZEQKelString& ZEQKelConstString::EmptyString()
 #include "ZEQKelRedBlackTree.h"
 #include "ZEQKelStringCacheInternal.h"
 
+#include <cstdint>
+
 namespace
 {
+
+// One step of IndexHash: the word multiplied in, the high half folded down
+// so that the low bits, which pick the slot, depend on every bit.
+std::uint64_t MixWord(std::uint64_t h, std::uint64_t word) noexcept
+{
+    h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 32);
+}
+
+// The index's own hash of a text of known length. Nobody sees it, so it only
+// has to be quick on short texts and spread them over the slots: eight bytes
+// at a time; the last word overlaps the one before it (the length, mixed in
+// first, tells such texts apart).
+unsigned int IndexHash(const char* text, std::size_t length) noexcept
+{
+    std::uint64_t h = (length + 1) * 0xC2B2AE3D27D4EB4Full;
+    std::uint64_t word = 0;
+    if (length >= 8)
+    {
+        for (std::size_t i = 0; i + 8 < length; i += 8)
+        {
+            std::memcpy(&word, text + i, 8);
+            h = MixWord(h, word);
+        }
+        std::memcpy(&word, text + length - 8, 8);
+    }
+    else if (length >= 4)
+    {
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+        std::memcpy(&low, text, 4);
+        std::memcpy(&high, text + length - 4, 4);
+        word = (static_cast<std::uint64_t>(high) << 32) | low;
+    }
+    else if (length > 0)
+    {
+        const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text);
+        word = (static_cast<std::uint64_t>(bytes[0]) << 16) |
+               (static_cast<std::uint64_t>(bytes[length / 2]) << 8) | bytes[length - 1];
+    }
+    h = MixWord(h, word) * 0xFF51AFD7ED558CCDull;
+    return static_cast<unsigned int>(h ^ (h >> 29));
+}
+
+unsigned int IndexHash(const ZEQKelString& entry) noexcept
+{
+    return IndexHash(entry.c_str(), entry.length());
+}
+
+// An open-addressing table of the entries' strings (inside the tree's nodes)
+// with linear probing: a power-of-two number of slots, at most three
+// quarters of them used, so that a probe always ends at a free slot. Its
+// storage comes from ZEQKelMalloc_F (zero slots are free ones). Nothing is
+// ever taken out singly: Clear forgets all.
+class TextIndex
+{
+public:
+    TextIndex() : mSlots(nullptr), mCapacity(0), mCount(0) { Rehash(kMinCapacity); }
+    ~TextIndex()
+    {
+        void* slots = mSlots;
+        ZEQKelFree_F(&slots, 0, nullptr);
+        mSlots = nullptr;
+        mCapacity = 0;
+        mCount = 0;
+    }
+    TextIndex(const TextIndex&) = delete;
+    TextIndex& operator=(const TextIndex&) = delete;
+
+    // The recorded entry equal to the text of `length` characters, or null.
+    const ZEQKelString* Find(const char* text, unsigned int length,
+                             unsigned int hash) const noexcept
+    {
+        if (mCapacity == 0)
+            return nullptr;
+        const unsigned int mask = mCapacity - 1;
+        for (unsigned int i = hash & mask;; i = (i + 1) & mask)
+        {
+            const Slot& slot = mSlots[i];
+            if (!slot.entry)
+                return nullptr;
+            if (slot.hash == hash && slot.length == length &&
+                std::memcmp(slot.entry->c_str(), text, length) == 0)
+                return slot.entry;
+        }
+    }
+
+    // Records an entry not recorded yet. A full index grows first when
+    // `mayGrow` allows it; one that cannot grow leaves the entry out.
+    void Record(const ZEQKelString& entry, unsigned int hash, bool mayGrow) noexcept
+    {
+        if (Room() == 0 && !(mayGrow && Grow()))
+            return;
+        Place(Slot{&entry, hash, entry.length()});
+        ++mCount;
+    }
+
+    // Forgets every entry and keeps the slots.
+    void Clear() noexcept
+    {
+        if (mSlots)
+            std::memset(static_cast<void*>(mSlots), 0, sizeof(Slot) * mCapacity);
+        mCount = 0;
+    }
+
+    // Shrinks to the smallest table the recorded entries fill at most half,
+    // when that is smaller (a failed shrink keeps the larger table).
+    void Fit() noexcept
+    {
+        std::size_t wanted = kMinCapacity;
+        while (wanted < 2 * std::size_t{mCount})
+            wanted *= 2;
+        if (wanted < mCapacity)
+            Rehash(wanted);
+    }
+
+    // The number of entries recorded, and of those it takes before growing.
+    unsigned int Count() const noexcept { return mCount; }
+    unsigned int Room() const noexcept
+    {
+        const unsigned int most = mCapacity / 4 * 3;
+        return mCount < most ? most - mCount : 0;
+    }
+
+private:
+    // 16 bytes: the hash and the length settle nearly every probe that does
+    // not match without a visit to the entry.
+    struct Slot
+    {
+        const ZEQKelString* entry; // null: a free slot
+        unsigned int hash;
+        unsigned int length;
+    };
+
+    static constexpr std::size_t kMinCapacity = 64;
+
+    // Doubles the slots; false when they cannot be had.
+    bool Grow() noexcept
+    {
+        return Rehash(mCapacity == 0 ? kMinCapacity : 2 * std::size_t{mCapacity});
+    }
+
+    // Puts a slot into the first free place of its probe sequence.
+    void Place(const Slot& slot) noexcept
+    {
+        const unsigned int mask = mCapacity - 1;
+        unsigned int i = slot.hash & mask;
+        while (mSlots[i].entry)
+            i = (i + 1) & mask;
+        mSlots[i] = slot;
+    }
+
+    // Moves the recorded entries into a table of `capacity` slots; false,
+    // keeping the table as it is, when that cannot be had.
+    bool Rehash(std::size_t capacity) noexcept
+    {
+        unsigned int bytes = 0;
+        if (!detail::ByteCount(capacity, sizeof(Slot), 0, bytes))
+            return false;
+        Slot* const slots = static_cast<Slot*>(ZEQKelMalloc_F(bytes, 0, nullptr));
+        if (!slots)
+            return false;
+        Slot* const old = mSlots;
+        const unsigned int oldCapacity = mCapacity;
+        mSlots = slots;
+        mCapacity = static_cast<unsigned int>(capacity);
+        for (unsigned int i = 0; i < oldCapacity; ++i)
+            if (old[i].entry)
+                Place(old[i]);
+        void* oldSlots = old;
+        ZEQKelFree_F(&oldSlots, 0, nullptr);
+        return true;
+    }
+
+    Slot* mSlots;
+    unsigned int mCapacity; // a power of two, or 0 without a table
+    unsigned int mCount;
+};
 
 using StringSet = ZEQKelSet<ZEQKelString, ZEQKelLess<ZEQKelString>>;
 
@@ -936,7 +1125,60 @@ public:
             mSpare = new Node(Nil(), red, ZEQKelString());
     }
 
-    // The entry equal to text (not null), found or made; end() when it
+    // The entry equal to text (not null), found or made; null when it cannot
+    // be made.
+    const ZEQKelString* Lookup(const char* text)
+    {
+        const std::size_t length = std::strlen(text);
+        if (static_cast<unsigned int>(length) != length)
+        {
+            // Longer than any block holds: the tree alone tells.
+            const iterator entry = FindOrEnter(text);
+            return entry == end() ? nullptr : &*entry;
+        }
+        const unsigned int hash = IndexHash(text, length);
+        if (const ZEQKelString* indexed =
+                mIndex.Find(text, static_cast<unsigned int>(length), hash))
+            return indexed;
+        const unsigned int entriesBefore = size();
+        const iterator entry = FindOrEnter(text);
+        if (entry == end())
+            return nullptr;
+        // A text found in the tree costs no allocation: its record waits for
+        // room that a new text makes.
+        mIndex.Record(*entry, hash, size() != entriesBefore);
+        return &*entry;
+    }
+
+    // The entry of the empty text: found, or made from the spare; end() when
+    // there is neither.
+    iterator EmptyTextEntry()
+    {
+        // The empty text is the smallest string.
+        iterator first = begin();
+        if (first != end() && first->empty())
+            return first;
+        if (!mSpare || !End())
+            return end();
+        Node* entry = mSpare;
+        mSpare = nullptr;
+        // The smallest node has no left child; in an empty tree LeftMost() is
+        // the header, under which a first node goes to the left as well.
+        ZEQKelRbtBase::Node* parent = LeftMost();
+        entry->mParent = parent;
+        Link(entry, parent, 1);
+        return iterator(entry);
+    }
+
+    // CheckCache's walk: forget the index first, record each kept entry.
+    void ForgetIndex() noexcept { mIndex.Clear(); }
+    void Reindex(const ZEQKelString& kept) noexcept { mIndex.Record(kept, IndexHash(kept), true); }
+    void FitIndex() noexcept { mIndex.Fit(); }
+
+    const TextIndex& Index() const noexcept { return mIndex; }
+
+private:
+    // The entry equal to text, found by a descent or made; end() when it
     // cannot be made.
     iterator FindOrEnter(const char* text)
     {
@@ -965,28 +1207,8 @@ public:
         return iterator(entry);
     }
 
-    // The entry of the empty text: found, or made from the spare; end() when
-    // there is neither.
-    iterator EmptyTextEntry()
-    {
-        // The empty text is the smallest string.
-        iterator first = begin();
-        if (first != end() && first->empty())
-            return first;
-        if (!mSpare || !End())
-            return end();
-        Node* entry = mSpare;
-        mSpare = nullptr;
-        // The smallest node has no left child; in an empty tree LeftMost() is
-        // the header, under which a first node goes to the left as well.
-        ZEQKelRbtBase::Node* parent = LeftMost();
-        entry->mParent = parent;
-        Link(entry, parent, 1);
-        return iterator(entry);
-    }
-
-private:
     Node* mSpare;
+    TextIndex mIndex;
 };
 
 StringCache gStringCache;
@@ -998,9 +1220,10 @@ const ZEQKelString& ZEQKelString::CreateInCache(const char* text)
     gStringCache.RefillSpare();
     // A null text stands for the empty string, which needs no block: the
     // spare entry holds it.
-    StringSet::iterator entry = text ? gStringCache.FindOrEnter(text) : gStringCache.end();
-    if (entry == gStringCache.end())
-        entry = gStringCache.EmptyTextEntry();
+    if (text)
+        if (const ZEQKelString* entry = gStringCache.Lookup(text))
+            return *entry;
+    StringSet::iterator entry = gStringCache.EmptyTextEntry();
     if (entry == gStringCache.end())
     {
         // No cache at all (its header or spare could not be had at load and
@@ -1015,13 +1238,20 @@ void ZEQKelString::CheckCache()
 {
     if (gStringCache.empty())
         return;
+    gStringCache.ForgetIndex();
     for (StringSet::iterator entry = gStringCache.begin(); entry != gStringCache.end();)
     {
         if (entry->mHeader[0] == 1)
+        {
             entry = gStringCache.erase(entry);
+        }
         else
+        {
+            gStringCache.Reindex(*entry);
             ++entry;
+        }
     }
+    gStringCache.FitIndex();
 }
 
 unsigned int detail::StringCacheSize()
@@ -1032,6 +1262,35 @@ unsigned int detail::StringCacheSize()
 int detail::StringCacheIsValid()
 {
     return gStringCache.IsValid();
+}
+
+unsigned int detail::StringCacheIndexed()
+{
+    return gStringCache.Index().Count();
+}
+
+unsigned int detail::StringCacheIndexRoom()
+{
+    return gStringCache.Index().Room();
+}
+
+int detail::StringCacheIndexIsValid()
+{
+    // Each recorded entry is found under its own text, and every record
+    // belongs to an entry of the tree: no stale or doubled record.
+    const TextIndex& index = gStringCache.Index();
+    unsigned int found = 0;
+    for (StringSet::const_iterator entry = gStringCache.begin(); entry != gStringCache.end();
+         ++entry)
+    {
+        const ZEQKelString* const indexed =
+            index.Find(entry->c_str(), entry->length(), IndexHash(*entry));
+        if (indexed && indexed != &*entry)
+            return 0;
+        if (indexed)
+            ++found;
+    }
+    return found == index.Count() ? 1 : 0;
 }
 
 // ---- end of string cache --------------------------------------------------
