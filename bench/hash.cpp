@@ -129,29 +129,34 @@ template <typename Set> void Rehash(benchmark::State& state)
 }
 
 // Several rounds each, so that no side pays alone for the first touch of the
-// heap's pages.
-BENCHMARK_TEMPLATE(Insert, LibrarySet)
-    ->Name("Insert/ZEQKel")
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0);
-BENCHMARK_TEMPLATE(Insert, StdSet)->Name("Insert/std")->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK_TEMPLATE(Find, LibrarySet)->Name("Find/ZEQKel")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(Find, StdSet)->Name("Find/std")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(Erase, LibrarySet)
-    ->Name("Erase/ZEQKel")
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0);
-BENCHMARK_TEMPLATE(Erase, StdSet)->Name("Erase/std")->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK_TEMPLATE(Rehash, LibrarySet)
-    ->Name("Rehash/ZEQKel")
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(3.0);
-BENCHMARK_TEMPLATE(Rehash, StdSet)->Name("Rehash/std")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// heap's pages. The peers of a workload run right after the library's, so
+// that a change in the shared machine's load falls on all sides alike.
 #ifdef ZEQKEL_BENCH_HAVE_ABSL
-BENCHMARK_TEMPLATE(Insert, FlatSet)->Name("Insert/absl")->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK_TEMPLATE(Find, FlatSet)->Name("Find/absl")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(Erase, FlatSet)->Name("Erase/absl")->Unit(benchmark::kMillisecond)->MinTime(3.0);
+#define ZEQKEL_BENCH_FLAT(Workload, Seconds)                                                       \
+    BENCHMARK_TEMPLATE(Workload, FlatSet)                                                          \
+        ->Name(#Workload "/absl")                                                                  \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->MinTime(Seconds);
+#else
+#define ZEQKEL_BENCH_FLAT(Workload, Seconds)
 #endif
+#define ZEQKEL_BENCH_SIDES(Workload, Seconds)                                                      \
+    BENCHMARK_TEMPLATE(Workload, LibrarySet)                                                       \
+        ->Name(#Workload "/ZEQKel")                                                                \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->MinTime(Seconds);                                                                        \
+    BENCHMARK_TEMPLATE(Workload, StdSet)                                                           \
+        ->Name(#Workload "/std")                                                                   \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->MinTime(Seconds);
+
+ZEQKEL_BENCH_SIDES(Insert, 3.0)
+ZEQKEL_BENCH_FLAT(Insert, 3.0)
+ZEQKEL_BENCH_SIDES(Find, 0.5)
+ZEQKEL_BENCH_FLAT(Find, 0.5)
+ZEQKEL_BENCH_SIDES(Erase, 3.0)
+ZEQKEL_BENCH_FLAT(Erase, 3.0)
+ZEQKEL_BENCH_SIDES(Rehash, 3.0)
 
 // The heap in use, as the C library counts it: chunks from its arenas and
 // blocks mapped on their own, with their bookkeeping.
