@@ -448,17 +448,23 @@ __attribute__((target("pclmul,ssse3"))) unsigned int CarrylessHash(const unsigne
 
 #undef ZEQKEL_FOLD_OVER
 
-bool CarrylessAvailable() noexcept
+bool DetectCarryless() noexcept
 {
-    static const bool available = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
-    }();
-    return available;
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
 }
 
-int CarrylessHashText(const unsigned char* p, std::size_t length) noexcept
+// Set once at load, so that a hash costs no first-use check. A hash taken
+// before this file's statics are set up finds false and takes the tables,
+// which give the same result.
+const bool kCarrylessAvailable = DetectCarryless();
+
+inline bool CarrylessAvailable() noexcept
+{
+    return kCarrylessAvailable;
+}
+
+inline int CarrylessHashText(const unsigned char* p, std::size_t length) noexcept
 {
     if (length == 0)
         return -1;
