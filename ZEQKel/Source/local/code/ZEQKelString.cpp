@@ -370,20 +370,12 @@ constexpr unsigned long long BarrettConstant() noexcept
     return quotient;
 }
 
-// h = X * x^32 mod P for a 128-bit remainder X. With X's 32-bit quarters
-// X3..X0, X is congruent to A = X3 * (x^96 mod P) + X2 * (x^64 mod P) + lo(X),
-// 64 bits, from two products side by side. Then Barrett's quotient
+// h = A * x^32 mod P for a 64-bit A (the low half of a). Barrett's quotient
 // q = A + floor(A * mu / x^64), with mu = floor(x^96 / P) - x^64, is exact
 // for polynomials, and the remainder is the low word of q * P, whose x^32
 // term adds nothing there.
-__attribute__((target("pclmul,ssse3"))) inline unsigned int Reduce(__m128i x) noexcept
+__attribute__((target("pclmul,ssse3"))) inline unsigned int Barrett(__m128i a) noexcept
 {
-    const __m128i narrow = _mm_set_epi64x(static_cast<long long>(PowerOfX(96)),
-                                          static_cast<long long>(PowerOfX(64)));
-    const __m128i quarters = _mm_unpackhi_epi32(x, _mm_setzero_si128()); // X2 and X3
-    const __m128i a = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(quarters, narrow, 0x00),
-                                                  _mm_clmulepi64_si128(quarters, narrow, 0x11)),
-                                    x);
     const __m128i barrett = _mm_set_epi64x(static_cast<long long>(kHashPolynomial),
                                            static_cast<long long>(BarrettConstant()));
     const __m128i quotient =
@@ -392,13 +384,27 @@ __attribute__((target("pclmul,ssse3"))) inline unsigned int Reduce(__m128i x) no
         _mm_cvtsi128_si32(_mm_clmulepi64_si128(quotient, barrett, 0x10)));
 }
 
+// h = X * x^32 mod P for a 128-bit remainder X. With X's 32-bit quarters
+// X3..X0, X is congruent to A = X3 * (x^96 mod P) + X2 * (x^64 mod P) + lo(X),
+// 64 bits, from two products side by side.
+__attribute__((target("pclmul,ssse3"))) inline unsigned int Reduce(__m128i x) noexcept
+{
+    const __m128i narrow = _mm_set_epi64x(static_cast<long long>(PowerOfX(96)),
+                                          static_cast<long long>(PowerOfX(64)));
+    const __m128i quarters = _mm_unpackhi_epi32(x, _mm_setzero_si128()); // X2 and X3
+    return Barrett(_mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(quarters, narrow, 0x00),
+                                               _mm_clmulepi64_si128(quarters, narrow, 0x11)),
+                                 x));
+}
+
 // A text of 1 to 15 characters.
 __attribute__((target("pclmul,ssse3"))) unsigned int ShortCarrylessHash(const unsigned char* p,
                                                                         std::size_t length) noexcept
 {
     const std::size_t groups = (length + 3) / 4;
-    return Reduce(_mm_xor_si128(TailMessage(ShortWindow(p, length), length),
-                                Pair(kTailTables.start[groups])));
+    const __m128i message = _mm_xor_si128(TailMessage(ShortWindow(p, length), length),
+                                          Pair(kTailTables.start[groups]));
+    return groups <= 2 ? Barrett(message) : Reduce(message); // two groups fit A
 }
 
 // A text of 16 characters or more.
