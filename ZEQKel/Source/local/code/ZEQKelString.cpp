@@ -397,6 +397,14 @@ __attribute__((target("pclmul,ssse3"))) inline unsigned int Reduce(__m128i x) no
                                  x));
 }
 
+// h for a message of up to three groups: X3 is zero, so one product of the
+// high half carries X2 down.
+__attribute__((target("pclmul,ssse3"))) inline unsigned int ReduceThreeGroups(__m128i x) noexcept
+{
+    const __m128i narrow = _mm_set_epi64x(0, static_cast<long long>(PowerOfX(64)));
+    return Barrett(_mm_xor_si128(_mm_clmulepi64_si128(x, narrow, 0x01), x));
+}
+
 // A text of 1 to 15 characters.
 __attribute__((target("pclmul,ssse3"))) unsigned int ShortCarrylessHash(const unsigned char* p,
                                                                         std::size_t length) noexcept
@@ -404,7 +412,9 @@ __attribute__((target("pclmul,ssse3"))) unsigned int ShortCarrylessHash(const un
     const std::size_t groups = (length + 3) / 4;
     const __m128i message = _mm_xor_si128(TailMessage(ShortWindow(p, length), length),
                                           Pair(kTailTables.start[groups]));
-    return groups <= 2 ? Barrett(message) : Reduce(message); // two groups fit A
+    if (groups <= 2) // the message fits A
+        return Barrett(message);
+    return groups == 3 ? ReduceThreeGroups(message) : Reduce(message);
 }
 
 // A text of 16 characters or more.
