@@ -305,13 +305,14 @@ constexpr TailTables MakeTailTables() noexcept
 
 constexpr TailTables kTailTables = MakeTailTables();
 
-__attribute__((target("pclmul,ssse3"))) inline __m128i Pair(const unsigned long long (&halves)[2]) noexcept
+__attribute__((target("pclmul,ssse3"))) inline __m128i
+Pair(const unsigned long long (&halves)[2]) noexcept
 {
     return _mm_set_epi64x(static_cast<long long>(halves[1]), static_cast<long long>(halves[0]));
 }
 
 __attribute__((target("pclmul,ssse3"))) inline __m128i TailMessage(__m128i window,
-                                                                 std::size_t length) noexcept
+                                                                   std::size_t length) noexcept
 {
     return _mm_shuffle_epi8(
         window, _mm_load_si128(reinterpret_cast<const __m128i*>(kTailTables.tail[length])));
@@ -336,7 +337,7 @@ inline unsigned long long LoadFour(const unsigned char* at) noexcept
 // and last one), each moved so that it ends where the text ends. The bytes
 // ahead of the text are zero; the shuffle never picks them.
 __attribute__((target("pclmul,ssse3"))) inline __m128i ShortWindow(const unsigned char* p,
-                                                                 std::size_t length) noexcept
+                                                                   std::size_t length) noexcept
 {
     const unsigned int before = 8 * static_cast<unsigned int>(16 - length); // bits ahead of p[0]
     if (length >= 8)
@@ -389,8 +390,8 @@ __attribute__((target("pclmul,ssse3"))) inline unsigned int Barrett(__m128i a) n
 // 64 bits, from two products side by side.
 __attribute__((target("pclmul,ssse3"))) inline unsigned int Reduce(__m128i x) noexcept
 {
-    const __m128i narrow = _mm_set_epi64x(static_cast<long long>(PowerOfX(96)),
-                                          static_cast<long long>(PowerOfX(64)));
+    const __m128i narrow =
+        _mm_set_epi64x(static_cast<long long>(PowerOfX(96)), static_cast<long long>(PowerOfX(64)));
     const __m128i quarters = _mm_unpackhi_epi32(x, _mm_setzero_si128()); // X2 and X3
     return Barrett(_mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(quarters, narrow, 0x00),
                                                _mm_clmulepi64_si128(quarters, narrow, 0x11)),
@@ -410,8 +411,8 @@ __attribute__((target("pclmul,ssse3"))) unsigned int ShortCarrylessHash(const un
                                                                         std::size_t length) noexcept
 {
     const std::size_t groups = (length + 3) / 4;
-    const __m128i message = _mm_xor_si128(TailMessage(ShortWindow(p, length), length),
-                                          Pair(kTailTables.start[groups]));
+    const __m128i message =
+        _mm_xor_si128(TailMessage(ShortWindow(p, length), length), Pair(kTailTables.start[groups]));
     if (groups <= 2) // the message fits A
         return Barrett(message);
     return groups == 3 ? ReduceThreeGroups(message) : Reduce(message);
@@ -484,11 +485,9 @@ inline int CarrylessHashText(const unsigned char* p, std::size_t length) noexcep
 {
     if (length == 0)
         return -1;
-    return static_cast<int>(length < 16 ? ShortCarrylessHash(p, length)
-                                        : CarrylessHash(p, length));
+    return static_cast<int>(length < 16 ? ShortCarrylessHash(p, length) : CarrylessHash(p, length));
 }
 #endif
-
 
 } // namespace
 
