@@ -353,57 +353,54 @@ __attribute__((target("pclmul,ssse3"))) inline __m128i ShortWindow(const unsigne
     return _mm_set_epi64x(static_cast<long long>(top), 0);
 }
 
-// floor(x^96 / P) without its top term x^64, by long division.
-constexpr unsigned long long BarrettConstant() noexcept
+// 64 bits of floor(x^power / P), from x^lowest up, by long division.
+constexpr unsigned long long QuotientBits(int power, int lowest) noexcept
 {
-    unsigned long long window = 1ull << 32; // the dividend's bits from x^j down
-    unsigned long long quotient = 0;
-    for (int j = 96; j >= 32; --j)
+    unsigned long long window = 1ull << 32; // the remainder's terms x^(e+32) down to x^e
+    unsigned long long bits = 0;
+    for (int e = power - 32; e >= 0; --e)
     {
-        quotient <<= 1;
         if (window & (1ull << 32))
         {
-            quotient |= 1;
+            if (e >= lowest && e < lowest + 64)
+                bits |= 1ull << (e - lowest);
             window ^= (1ull << 32) | kHashPolynomial;
         }
         window <<= 1;
     }
-    return quotient;
+    return bits;
 }
 
-// h = A * x^32 mod P for a 64-bit A (the low half of a). Barrett's quotient
-// q = A + floor(A * mu / x^64), with mu = floor(x^96 / P) - x^64, is exact
-// for polynomials, and the remainder is the low word of q * P, whose x^32
-// term adds nothing there.
-__attribute__((target("pclmul,ssse3"))) inline unsigned int Barrett(__m128i a) noexcept
-{
-    const __m128i barrett = _mm_set_epi64x(static_cast<long long>(kHashPolynomial),
-                                           static_cast<long long>(BarrettConstant()));
-    const __m128i quotient =
-        _mm_xor_si128(a, _mm_srli_si128(_mm_clmulepi64_si128(a, barrett, 0x00), 8));
-    return static_cast<unsigned int>(
-        _mm_cvtsi128_si32(_mm_clmulepi64_si128(quotient, barrett, 0x10)));
-}
-
-// h = X * x^32 mod P for a 128-bit remainder X. With X's 32-bit quarters
-// X3..X0, X is congruent to A = X3 * (x^96 mod P) + X2 * (x^64 mod P) + lo(X),
-// 64 bits, from two products side by side.
+// h = X * x^32 mod P for a 128-bit remainder X, by Barrett's reduction, which
+// is exact for polynomials: with mu = floor(x^160 / P) = x^128 + M, the
+// quotient is q = floor(X * mu / x^128) and h is the low word of q * P, in
+// which the x^32 term of P adds nothing. That low word needs only the low
+// word of q, the terms x^128 to x^159 of X * x^128 + X * M: the low word of
+// X, of hi(X) * hi(M) and of the top half of hi(X) * lo(M) + lo(X) * hi(M).
+// So three products side by side and one after them.
 __attribute__((target("pclmul,ssse3"))) inline unsigned int Reduce(__m128i x) noexcept
 {
-    const __m128i narrow =
-        _mm_set_epi64x(static_cast<long long>(PowerOfX(96)), static_cast<long long>(PowerOfX(64)));
-    const __m128i quarters = _mm_unpackhi_epi32(x, _mm_setzero_si128()); // X2 and X3
-    return Barrett(_mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(quarters, narrow, 0x00),
-                                               _mm_clmulepi64_si128(quarters, narrow, 0x11)),
-                                 x));
+    const __m128i mu = _mm_set_epi64x(static_cast<long long>(QuotientBits(160, 64)),
+                                      static_cast<long long>(QuotientBits(160, 0)));
+    const __m128i cross =
+        _mm_xor_si128(_mm_clmulepi64_si128(x, mu, 0x01), _mm_clmulepi64_si128(x, mu, 0x10));
+    const __m128i quotient = _mm_xor_si128(_mm_xor_si128(x, _mm_clmulepi64_si128(x, mu, 0x11)),
+                                           _mm_srli_si128(cross, 8));
+    const __m128i polynomial = _mm_cvtsi32_si128(static_cast<int>(kHashPolynomial));
+    return static_cast<unsigned int>(
+        _mm_cvtsi128_si32(_mm_clmulepi64_si128(quotient, polynomial, 0x00)));
 }
 
-// h for a message of up to three groups: X3 is zero, so one product of the
-// high half carries X2 down.
-__attribute__((target("pclmul,ssse3"))) inline unsigned int ReduceThreeGroups(__m128i x) noexcept
+// The same for a remainder of 64 bits: mu = floor(x^96 / P) = x^64 + M, and
+// the low word of q is that of lo(X) + the top half of lo(X) * M.
+__attribute__((target("pclmul,ssse3"))) inline unsigned int ReduceLowHalf(__m128i x) noexcept
 {
-    const __m128i narrow = _mm_set_epi64x(0, static_cast<long long>(PowerOfX(64)));
-    return Barrett(_mm_xor_si128(_mm_clmulepi64_si128(x, narrow, 0x01), x));
+    const __m128i mu = _mm_set_epi64x(0, static_cast<long long>(QuotientBits(96, 0)));
+    const __m128i quotient =
+        _mm_xor_si128(x, _mm_srli_si128(_mm_clmulepi64_si128(x, mu, 0x00), 8));
+    const __m128i polynomial = _mm_cvtsi32_si128(static_cast<int>(kHashPolynomial));
+    return static_cast<unsigned int>(
+        _mm_cvtsi128_si32(_mm_clmulepi64_si128(quotient, polynomial, 0x00)));
 }
 
 // A text of 1 to 15 characters.
@@ -413,9 +410,7 @@ __attribute__((target("pclmul,ssse3"))) unsigned int ShortCarrylessHash(const un
     const std::size_t groups = (length + 3) / 4;
     const __m128i message =
         _mm_xor_si128(TailMessage(ShortWindow(p, length), length), Pair(kTailTables.start[groups]));
-    if (groups <= 2) // the message fits A
-        return Barrett(message);
-    return groups == 3 ? ReduceThreeGroups(message) : Reduce(message);
+    return groups <= 2 ? ReduceLowHalf(message) : Reduce(message);
 }
 
 // A text of 16 characters or more.
