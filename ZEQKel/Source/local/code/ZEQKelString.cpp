@@ -396,8 +396,7 @@ __attribute__((target("pclmul,ssse3"))) inline unsigned int Reduce(__m128i x) no
 __attribute__((target("pclmul,ssse3"))) inline unsigned int ReduceLowHalf(__m128i x) noexcept
 {
     const __m128i mu = _mm_set_epi64x(0, static_cast<long long>(QuotientBits(96, 0)));
-    const __m128i quotient =
-        _mm_xor_si128(x, _mm_srli_si128(_mm_clmulepi64_si128(x, mu, 0x00), 8));
+    const __m128i quotient = _mm_xor_si128(x, _mm_srli_si128(_mm_clmulepi64_si128(x, mu, 0x00), 8));
     const __m128i polynomial = _mm_cvtsi32_si128(static_cast<int>(kHashPolynomial));
     return static_cast<unsigned int>(
         _mm_cvtsi128_si32(_mm_clmulepi64_si128(quotient, polynomial, 0x00)));
@@ -413,19 +412,45 @@ __attribute__((target("pclmul,ssse3"))) unsigned int ShortCarrylessHash(const un
     return groups <= 2 ? ReduceLowHalf(message) : Reduce(message);
 }
 
-// A text of 16 characters or more.
+// The first block of a text, with the starting value of h in its first group.
+__attribute__((target("pclmul,ssse3"))) inline __m128i FirstBlock(const unsigned char* p) noexcept
+{
+    return _mm_xor_si128(Block(p), _mm_set_epi64x(-0x100000000LL, 0));
+}
+
+// h from the remainder x of the text's first `done` characters, carried over
+// the fewer than 16 that are left.
+__attribute__((target("pclmul,ssse3"))) inline unsigned int
+FinishWithTail(__m128i x, const unsigned char* p, std::size_t length, std::size_t done) noexcept
+{
+    const std::size_t rest = length - done;
+    if (rest != 0)
+    {
+        const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + length - 16));
+        x = _mm_xor_si128(Fold(x, Pair(kTailTables.fold[(rest + 3) / 4])),
+                          TailMessage(window, rest));
+    }
+    return Reduce(x);
+}
+
+// A text of 16 to 31 characters: one block and a tail.
+__attribute__((target("pclmul,ssse3"))) unsigned int
+OneBlockCarrylessHash(const unsigned char* p, std::size_t length) noexcept
+{
+    return FinishWithTail(FirstBlock(p), p, length, 16);
+}
+
+// A text of 32 characters or more.
 __attribute__((target("pclmul,ssse3"))) unsigned int CarrylessHash(const unsigned char* p,
                                                                    std::size_t length) noexcept
 {
-    // The starting value of h goes into the first group.
-    const __m128i start = _mm_set_epi64x(-0x100000000LL, 0);
     const __m128i over128 = ZEQKEL_FOLD_OVER(128);
     __m128i x;
     std::size_t done;
     if (length >= 64)
     {
         const __m128i over512 = ZEQKEL_FOLD_OVER(512);
-        __m128i x0 = _mm_xor_si128(Block(p), start);
+        __m128i x0 = FirstBlock(p);
         __m128i x1 = Block(p + 16);
         __m128i x2 = Block(p + 32);
         __m128i x3 = Block(p + 48);
@@ -442,20 +467,12 @@ __attribute__((target("pclmul,ssse3"))) unsigned int CarrylessHash(const unsigne
     }
     else
     {
-        x = _mm_xor_si128(Block(p), start);
+        x = FirstBlock(p);
         done = 16;
     }
     for (; done + 16 <= length; done += 16)
         x = _mm_xor_si128(Fold(x, over128), Block(p + done));
-
-    const std::size_t rest = length - done;
-    if (rest != 0)
-    {
-        const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + length - 16));
-        x = _mm_xor_si128(Fold(x, Pair(kTailTables.fold[(rest + 3) / 4])),
-                          TailMessage(window, rest));
-    }
-    return Reduce(x);
+    return FinishWithTail(x, p, length, done);
 }
 
 #undef ZEQKEL_FOLD_OVER
@@ -480,7 +497,11 @@ inline int CarrylessHashText(const unsigned char* p, std::size_t length) noexcep
 {
     if (length == 0)
         return -1;
-    return static_cast<int>(length < 16 ? ShortCarrylessHash(p, length) : CarrylessHash(p, length));
+    if (length < 16)
+        return static_cast<int>(ShortCarrylessHash(p, length));
+    if (length < 32)
+        return static_cast<int>(OneBlockCarrylessHash(p, length));
+    return static_cast<int>(CarrylessHash(p, length));
 }
 #endif
 
