@@ -391,7 +391,7 @@ __attribute__((target("pclmul,ssse3"))) inline unsigned int Reduce(__m128i x) no
         _mm_cvtsi128_si32(_mm_clmulepi64_si128(quotient, polynomial, 0x00)));
 }
 
-// The same for a remainder of 64 bits: mu = floor(x^96 / P) = x^64 + M, and
+// The same for a remainder below x^64: mu = floor(x^96 / P) = x^64 + M, and
 // the low word of q is that of lo(X) + the top half of lo(X) * M.
 __attribute__((target("pclmul,ssse3"))) inline unsigned int ReduceLowHalf(__m128i x) noexcept
 {
@@ -402,7 +402,7 @@ __attribute__((target("pclmul,ssse3"))) inline unsigned int ReduceLowHalf(__m128
         _mm_cvtsi128_si32(_mm_clmulepi64_si128(quotient, polynomial, 0x00)));
 }
 
-// A text of 1 to 15 characters.
+// A text of 1 to 15 characters. Up to two groups the message is below x^64.
 __attribute__((target("pclmul,ssse3"))) unsigned int ShortCarrylessHash(const unsigned char* p,
                                                                         std::size_t length) noexcept
 {
