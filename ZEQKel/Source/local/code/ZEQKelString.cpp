@@ -934,14 +934,12 @@ int detail::HashCarrylessAvailable() noexcept
 #endif
 }
 
-int ZEQKelString::HashValue(const char* s)
+namespace
 {
-    return detail::ZEQKelHashText(s, std::strlen(s));
-}
 
-// The same code for characters that need not end with a NUL (string views in
-// the hashed containers' lookups).
-int detail::ZEQKelHashText(const char* chars, std::size_t length) noexcept
+// The engine for this processor, inlined into both entry points so that a
+// hash of a short text takes one call after the length.
+inline int HashCharacters(const char* chars, std::size_t length) noexcept
 {
     const unsigned char* const p = reinterpret_cast<const unsigned char*>(chars);
 #ifdef ZEQKEL_HASH_CARRYLESS
@@ -949,6 +947,20 @@ int detail::ZEQKelHashText(const char* chars, std::size_t length) noexcept
         return CarrylessHashText(p, length);
 #endif
     return static_cast<int>(HashTail(0xFFFFFFFFu, p, length));
+}
+
+} // namespace
+
+int ZEQKelString::HashValue(const char* s)
+{
+    return HashCharacters(s, std::strlen(s));
+}
+
+// The same code for characters that need not end with a NUL (string views in
+// the hashed containers' lookups).
+int detail::ZEQKelHashText(const char* chars, std::size_t length) noexcept
+{
+    return HashCharacters(chars, length);
 }
 
 void ZEQKelString::RemoveBlanks(char* s, int mode)
