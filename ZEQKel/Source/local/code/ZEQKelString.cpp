@@ -251,14 +251,14 @@ constexpr unsigned int PowerOfX(int e) noexcept
     _mm_set_epi64x(static_cast<long long>(PowerOfX((n) + 64)), static_cast<long long>(PowerOfX(n)))
 
 // 16 characters as one 128-bit polynomial, the first in the top byte.
-__attribute__((target("pclmul,ssse3"))) inline __m128i Block(const unsigned char* at) noexcept
+__attribute__((target("avx,pclmul"))) inline __m128i Block(const unsigned char* at) noexcept
 {
     const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), reverse);
 }
 
 // x * x^n mod P up to congruence, with `over` from ZEQKEL_FOLD_OVER(n).
-__attribute__((target("pclmul,ssse3"))) inline __m128i Fold(__m128i x, __m128i over) noexcept
+__attribute__((target("avx,pclmul"))) inline __m128i Fold(__m128i x, __m128i over) noexcept
 {
     return _mm_xor_si128(_mm_clmulepi64_si128(x, over, 0x11), _mm_clmulepi64_si128(x, over, 0x00));
 }
@@ -305,13 +305,13 @@ constexpr TailTables MakeTailTables() noexcept
 
 constexpr TailTables kTailTables = MakeTailTables();
 
-__attribute__((target("pclmul,ssse3"))) inline __m128i
+__attribute__((target("avx,pclmul"))) inline __m128i
 Pair(const unsigned long long (&halves)[2]) noexcept
 {
     return _mm_set_epi64x(static_cast<long long>(halves[1]), static_cast<long long>(halves[0]));
 }
 
-__attribute__((target("pclmul,ssse3"))) inline __m128i TailMessage(__m128i window,
+__attribute__((target("avx,pclmul"))) inline __m128i TailMessage(__m128i window,
                                                                    std::size_t length) noexcept
 {
     return _mm_shuffle_epi8(
@@ -336,7 +336,7 @@ inline unsigned long long LoadFour(const unsigned char* at) noexcept
 // end: two overlapping reads (or, below four characters, the first, middle
 // and last one), each moved so that it ends where the text ends. The bytes
 // ahead of the text are zero; the shuffle never picks them.
-__attribute__((target("pclmul,ssse3"))) inline __m128i ShortWindow(const unsigned char* p,
+__attribute__((target("avx,pclmul"))) inline __m128i ShortWindow(const unsigned char* p,
                                                                    std::size_t length) noexcept
 {
     const unsigned int before = 8 * static_cast<unsigned int>(16 - length); // bits ahead of p[0]
@@ -378,7 +378,7 @@ constexpr unsigned long long QuotientBits(int power, int lowest) noexcept
 // word of q, the terms x^128 to x^159 of X * x^128 + X * M: the low word of
 // X, of hi(X) * hi(M) and of the top half of hi(X) * lo(M) + lo(X) * hi(M).
 // So three products side by side and one after them.
-__attribute__((target("pclmul,ssse3"))) inline unsigned int Reduce(__m128i x) noexcept
+__attribute__((target("avx,pclmul"))) inline unsigned int Reduce(__m128i x) noexcept
 {
     const __m128i mu = _mm_set_epi64x(static_cast<long long>(QuotientBits(160, 64)),
                                       static_cast<long long>(QuotientBits(160, 0)));
@@ -393,7 +393,7 @@ __attribute__((target("pclmul,ssse3"))) inline unsigned int Reduce(__m128i x) no
 
 // The same for a remainder below x^64: mu = floor(x^96 / P) = x^64 + M, and
 // the low word of q is that of lo(X) + the top half of lo(X) * M.
-__attribute__((target("pclmul,ssse3"))) inline unsigned int ReduceLowHalf(__m128i x) noexcept
+__attribute__((target("avx,pclmul"))) inline unsigned int ReduceLowHalf(__m128i x) noexcept
 {
     const __m128i mu = _mm_set_epi64x(0, static_cast<long long>(QuotientBits(96, 0)));
     const __m128i quotient = _mm_xor_si128(x, _mm_srli_si128(_mm_clmulepi64_si128(x, mu, 0x00), 8));
@@ -403,7 +403,7 @@ __attribute__((target("pclmul,ssse3"))) inline unsigned int ReduceLowHalf(__m128
 }
 
 // A text of 1 to 15 characters. Up to two groups the message is below x^64.
-__attribute__((target("pclmul,ssse3"))) unsigned int ShortCarrylessHash(const unsigned char* p,
+__attribute__((target("avx,pclmul"))) unsigned int ShortCarrylessHash(const unsigned char* p,
                                                                         std::size_t length) noexcept
 {
     const std::size_t groups = (length + 3) / 4;
@@ -413,14 +413,14 @@ __attribute__((target("pclmul,ssse3"))) unsigned int ShortCarrylessHash(const un
 }
 
 // The first block of a text, with the starting value of h in its first group.
-__attribute__((target("pclmul,ssse3"))) inline __m128i FirstBlock(const unsigned char* p) noexcept
+__attribute__((target("avx,pclmul"))) inline __m128i FirstBlock(const unsigned char* p) noexcept
 {
     return _mm_xor_si128(Block(p), _mm_set_epi64x(-0x100000000LL, 0));
 }
 
 // h from the remainder x of the text's first `done` characters, carried over
 // the fewer than 16 that are left.
-__attribute__((target("pclmul,ssse3"))) inline unsigned int
+__attribute__((target("avx,pclmul"))) inline unsigned int
 FinishWithTail(__m128i x, const unsigned char* p, std::size_t length, std::size_t done) noexcept
 {
     const std::size_t rest = length - done;
@@ -434,14 +434,14 @@ FinishWithTail(__m128i x, const unsigned char* p, std::size_t length, std::size_
 }
 
 // A text of 16 to 31 characters: one block and a tail.
-__attribute__((target("pclmul,ssse3"))) unsigned int
+__attribute__((target("avx,pclmul"))) unsigned int
 OneBlockCarrylessHash(const unsigned char* p, std::size_t length) noexcept
 {
     return FinishWithTail(FirstBlock(p), p, length, 16);
 }
 
 // A text of 32 characters or more.
-__attribute__((target("pclmul,ssse3"))) unsigned int CarrylessHash(const unsigned char* p,
+__attribute__((target("avx,pclmul"))) unsigned int CarrylessHash(const unsigned char* p,
                                                                    std::size_t length) noexcept
 {
     const __m128i over128 = ZEQKEL_FOLD_OVER(128);
@@ -477,10 +477,13 @@ __attribute__((target("pclmul,ssse3"))) unsigned int CarrylessHash(const unsigne
 
 #undef ZEQKEL_FOLD_OVER
 
+// The engine is compiled for AVX as well: its three-operand forms of the same
+// 128-bit instructions save the register copies around each product.
+// Processors with the products but without AVX take the tables.
 bool DetectCarryless() noexcept
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("avx");
 }
 
 // Set once at load, so that a hash costs no first-use check. A hash taken
