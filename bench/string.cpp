@@ -385,9 +385,20 @@ BENCHMARK(Find_ZEQKel)->Name("Find/ZEQKel");
 BENCHMARK(Find_std)->Name("Find/std");
 BENCHMARK(Append_ZEQKel)->Name("Append/ZEQKel");
 BENCHMARK(Append_std)->Name("Append/std");
-BENCHMARK(Hash_ZEQKel)->Name("Hash/ZEQKel")->Arg(12)->Arg(16)->Arg(64)->Arg(4096);
-BENCHMARK(Hash_bitwise)->Name("Hash/bitwise")->Arg(12)->Arg(16)->Arg(64)->Arg(4096);
-BENCHMARK(Hash_std)->Name("Hash/std")->Arg(12)->Arg(16)->Arg(64)->Arg(4096);
+// One length after another, each side right after the other, so that the
+// load of a shared machine drifts less between the two sides of a ratio.
+BENCHMARK(Hash_ZEQKel)->Name("Hash/ZEQKel")->Arg(12);
+BENCHMARK(Hash_bitwise)->Name("Hash/bitwise")->Arg(12);
+BENCHMARK(Hash_std)->Name("Hash/std")->Arg(12);
+BENCHMARK(Hash_ZEQKel)->Name("Hash/ZEQKel")->Arg(16);
+BENCHMARK(Hash_bitwise)->Name("Hash/bitwise")->Arg(16);
+BENCHMARK(Hash_std)->Name("Hash/std")->Arg(16);
+BENCHMARK(Hash_ZEQKel)->Name("Hash/ZEQKel")->Arg(64);
+BENCHMARK(Hash_bitwise)->Name("Hash/bitwise")->Arg(64);
+BENCHMARK(Hash_std)->Name("Hash/std")->Arg(64);
+BENCHMARK(Hash_ZEQKel)->Name("Hash/ZEQKel")->Arg(4096);
+BENCHMARK(Hash_bitwise)->Name("Hash/bitwise")->Arg(4096);
+BENCHMARK(Hash_std)->Name("Hash/std")->Arg(4096);
 BENCHMARK(Format_ZEQKel)->Name("Format/ZEQKel");
 BENCHMARK(Format_std)->Name("Format/std");
 BENCHMARK(SetInsert_ZEQKel)->Name("SetInsert/ZEQKel")->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -424,7 +425,9 @@ TEST(StringHash, KnownValues)
 }
 
 // Every engine against the definition, on each length up to a few folds and
-// at a few long ones, from every alignment of the text in memory.
+// at a few long ones, from every alignment of the text in memory, and from a
+// heap block of exactly the text's size, so that the sanitizers see a read
+// past either end.
 TEST(StringHash, EnginesMatchTheBitwiseDefinition)
 {
     if (!detail::HashCarrylessAvailable())
@@ -446,8 +449,35 @@ TEST(StringHash, EnginesMatchTheBitwiseDefinition)
             EXPECT_EQ(detail::HashByTables(chars, length), expected) << offset << "+" << length;
             EXPECT_EQ(detail::HashByCarrylessMultiplication(chars, length), expected)
                 << offset << "+" << length;
-            EXPECT_EQ(ZEQKelString::HashValue(part.c_str()), expected) << length;
+            const std::unique_ptr<char[]> exact(new char[length + 1]);
+            std::memcpy(exact.get(), part.c_str(), length + 1);
+            EXPECT_EQ(ZEQKelString::HashValue(exact.get()), expected) << length;
+            EXPECT_EQ(detail::HashByTables(exact.get(), length), expected) << length;
+            EXPECT_EQ(detail::HashByCarrylessMultiplication(exact.get(), length), expected)
+                << length;
         }
+}
+
+// Windows onto the byte values 1 to 255 in turn, at the lengths where a last
+// group is short or a tail begins: every byte, 0x80 and above too, lands in
+// every place of a group and of a 16-character block.
+TEST(StringHash, EveryByteValueInEveryPlace)
+{
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
+    for (const std::size_t length :
+         {1, 2, 3, 4, 5, 7, 8, 9, 12, 13, 15, 16, 17, 19, 31, 33, 47, 63, 65})
+    {
+        for (std::size_t from = 0; from + length <= all.size(); from += 3)
+        {
+            const std::string part = all.substr(from, length);
+            const int expected = BitwiseHash(part.c_str());
+            EXPECT_EQ(detail::HashByTables(part.data(), length), expected) << from << "+" << length;
+            EXPECT_EQ(detail::HashByCarrylessMultiplication(part.data(), length), expected)
+                << from << "+" << length;
+        }
+    }
 }
 
 TEST(StringBlanks, ModesOnPlainArrays)

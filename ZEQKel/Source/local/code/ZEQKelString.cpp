@@ -176,6 +176,18 @@ inline unsigned int BigEndianWord(const unsigned char* p) noexcept
            (static_cast<unsigned int>(p[2]) << 8) | p[3];
 }
 
+// The last group of a text, 1 to 4 characters at q, its bytes at the bottom
+// of the word. Three characters are read as the first, the middle and the
+// last one, which also covers one and two characters by overlapping reads.
+inline unsigned int LastGroup(const unsigned char* q, std::size_t count) noexcept
+{
+    if (count == 4)
+        return BigEndianWord(q);
+    const unsigned int top = 8 * static_cast<unsigned int>(count - 1);
+    return (static_cast<unsigned int>(q[0]) << top) |
+           (static_cast<unsigned int>(q[count / 2]) << (top - 8 * (count / 2))) | q[count - 1];
+}
+
 // Carries h over `remaining` more characters at p with the tables. Groups are
 // taken four at a time: with g groups in a step, h ^ w0 goes through T g
 // times, w1 g - 1 times and so on, so that the lookups of a step do not wait
@@ -189,40 +201,42 @@ unsigned int HashTail(unsigned int h, const unsigned char* p, std::size_t remain
             ApplyTable(kHashTables.once, BigEndianWord(p + 12));
     if (remaining == 0)
         return h;
-    unsigned int w[4] = {0, 0, 0, 0};
-    const std::size_t whole = remaining / 4;
-    for (std::size_t i = 0; i < whole; ++i)
-        w[i] = BigEndianWord(p + 4 * i);
-    const std::size_t rest = remaining % 4;
-    // A short last group keeps its bytes at the bottom of the word.
-    for (std::size_t j = 0; j < rest; ++j)
-        w[whole] = (w[whole] << 8) | p[4 * whole + j];
-    w[0] ^= h;
-    switch (whole + (rest != 0 ? 1 : 0))
+    const std::size_t whole = (remaining - 1) / 4; // the groups before the last
+    const unsigned int last = LastGroup(p + 4 * whole, remaining - 4 * whole);
+    switch (whole)
     {
+    case 0:
+        return ApplyTable(kHashTables.once, h ^ last);
     case 1:
-        return ApplyTable(kHashTables.once, w[0]);
+        return ApplyTable(kHashTables.twice, h ^ BigEndianWord(p)) ^
+               ApplyTable(kHashTables.once, last);
     case 2:
-        return ApplyTable(kHashTables.twice, w[0]) ^ ApplyTable(kHashTables.once, w[1]);
-    case 3:
-        return ApplyTable(kHashTables.thrice, w[0]) ^ ApplyTable(kHashTables.twice, w[1]) ^
-               ApplyTable(kHashTables.once, w[2]);
+        return ApplyTable(kHashTables.thrice, h ^ BigEndianWord(p)) ^
+               ApplyTable(kHashTables.twice, BigEndianWord(p + 4)) ^
+               ApplyTable(kHashTables.once, last);
     default:
-        return ApplyTable(kHashTables.fourfold, w[0]) ^ ApplyTable(kHashTables.thrice, w[1]) ^
-               ApplyTable(kHashTables.twice, w[2]) ^ ApplyTable(kHashTables.once, w[3]);
+        return ApplyTable(kHashTables.fourfold, h ^ BigEndianWord(p)) ^
+               ApplyTable(kHashTables.thrice, BigEndianWord(p + 4)) ^
+               ApplyTable(kHashTables.twice, BigEndianWord(p + 8)) ^
+               ApplyTable(kHashTables.once, last);
     }
 }
 
 // ---- hash by carry-less multiplication ----
 // Read as polynomials over GF(2), with the first character's top bit as the
 // highest power, the groups step h to (h + w) * x^32 mod P, where P is x^32
-// plus the polynomial word. So a 128-bit remainder X followed by a block D of
-// 16 characters becomes X * x^128 + D, which is congruent mod P to
+// plus the polynomial word. So a text of k groups hashes to M * x^32 mod P,
+// where M is the message: the groups one after another, 32 bits each (a short
+// last group with its zero bytes on top), with h's starting value added to
+// the first group. A 128-bit remainder X followed by a block D of 16
+// characters becomes X * x^128 + D, which is congruent mod P to
 // hi(X) * (x^192 mod P) + lo(X) * (x^128 mod P) + D: two carry-less products
 // of 64 by 32 bits, a fold. Four remainders fold 64 characters at a time side
-// by side and are then folded into one. At the end h = X * x^32 mod P comes
-// from Barrett's reduction, also by carry-less products. Only whole blocks are
-// folded; the rest, with a short last group, goes through the tables.
+// by side and are then folded into one. The last 1 to 15 characters are one
+// more message of k groups, M = X * x^(32k) + tail, built by one byte
+// shuffle of the 16 characters that end the text; a text shorter than 16 is
+// such a tail on its own. At the end h = X * x^32 mod P comes from Barrett's
+// reduction, also by carry-less products.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define ZEQKEL_HASH_CARRYLESS 1
 
@@ -240,65 +254,206 @@ constexpr unsigned int PowerOfX(int e) noexcept
     _mm_set_epi64x(static_cast<long long>(PowerOfX((n) + 64)), static_cast<long long>(PowerOfX(n)))
 
 // 16 characters as one 128-bit polynomial, the first in the top byte.
-__attribute__((target("pclmul,ssse3"))) inline __m128i Block(const unsigned char* at) noexcept
+__attribute__((target("avx,pclmul"))) inline __m128i Block(const unsigned char* at) noexcept
 {
     const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), reverse);
 }
 
 // x * x^n mod P up to congruence, with `over` from ZEQKEL_FOLD_OVER(n).
-__attribute__((target("pclmul,ssse3"))) inline __m128i Fold(__m128i x, __m128i over) noexcept
+__attribute__((target("avx,pclmul"))) inline __m128i Fold(__m128i x, __m128i over) noexcept
 {
     return _mm_xor_si128(_mm_clmulepi64_si128(x, over, 0x11), _mm_clmulepi64_si128(x, over, 0x00));
 }
 
-// floor(x^96 / P) without its top term x^64, by long division.
-constexpr unsigned long long BarrettConstant() noexcept
+// The groups of a tail of 1 to 15 characters in a 16-byte window that ends
+// with the tail's last character. tail[t] shuffles the window into the
+// message of the t characters, byte j of the result being the message's
+// j-th lowest byte (0x80 gives a zero byte). start[k] is h's starting value
+// in the first of k groups, fold[k] carries a remainder over k groups.
+struct TailTables
 {
-    unsigned long long window = 1ull << 32; // the dividend's bits from x^j down
-    unsigned long long quotient = 0;
-    for (int j = 96; j >= 32; --j)
+    alignas(16) unsigned char tail[16][16];
+    unsigned long long start[5][2]; // low and high half
+    unsigned long long fold[5][2];
+};
+
+constexpr TailTables MakeTailTables() noexcept
+{
+    TailTables t{};
+    for (int length = 1; length < 16; ++length)
     {
-        quotient <<= 1;
+        const int groups = (length + 3) / 4;
+        const int lastCount = length - 4 * (groups - 1);
+        for (int j = 0; j < 16; ++j)
+        {
+            const int fromTop = 4 * groups - 1 - j; // the byte's place in the message
+            int source = 0x80;
+            if (j < lastCount)
+                source = 15 - j; // the last group, at the bottom
+            else if (fromTop >= 0 && fromTop < 4 * (groups - 1))
+                source = 16 - length + fromTop; // a whole group
+            t.tail[length][j] = static_cast<unsigned char>(source);
+        }
+    }
+    for (int groups = 1; groups <= 4; ++groups)
+    {
+        const int shift = 32 * (groups - 1);
+        t.start[groups][shift / 64] = 0xFFFFFFFFull << (shift % 64);
+        t.fold[groups][0] = PowerOfX(32 * groups);
+        t.fold[groups][1] = PowerOfX(32 * groups + 64);
+    }
+    return t;
+}
+
+constexpr TailTables kTailTables = MakeTailTables();
+
+__attribute__((target("avx,pclmul"))) inline __m128i
+Pair(const unsigned long long (&halves)[2]) noexcept
+{
+    return _mm_set_epi64x(static_cast<long long>(halves[1]), static_cast<long long>(halves[0]));
+}
+
+__attribute__((target("avx,pclmul"))) inline __m128i TailMessage(__m128i window,
+                                                                   std::size_t length) noexcept
+{
+    return _mm_shuffle_epi8(
+        window, _mm_load_si128(reinterpret_cast<const __m128i*>(kTailTables.tail[length])));
+}
+
+inline unsigned long long LoadEight(const unsigned char* at) noexcept
+{
+    unsigned long long v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+inline unsigned long long LoadFour(const unsigned char* at) noexcept
+{
+    unsigned int v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+// The window of a text of 1 to 15 characters, read without going past its
+// end: two overlapping reads (or, below four characters, the first, middle
+// and last one), each moved so that it ends where the text ends. The bytes
+// ahead of the text are zero; the shuffle never picks them.
+__attribute__((target("avx,pclmul"))) inline __m128i ShortWindow(const unsigned char* p,
+                                                                   std::size_t length) noexcept
+{
+    const unsigned int before = 8 * static_cast<unsigned int>(16 - length); // bits ahead of p[0]
+    if (length >= 8)
+        return _mm_set_epi64x(static_cast<long long>(LoadEight(p + length - 8)),
+                              static_cast<long long>((LoadEight(p) << (before - 8)) << 8));
+    unsigned long long top;
+    if (length >= 4)
+        top = (LoadFour(p + length - 4) << 32) | (LoadFour(p) << (before - 64));
+    else
+        top = (static_cast<unsigned long long>(p[0]) << (before - 64)) |
+              (static_cast<unsigned long long>(p[length / 2]) << (before - 64 + 8 * (length / 2))) |
+              (static_cast<unsigned long long>(p[length - 1]) << 56);
+    return _mm_set_epi64x(static_cast<long long>(top), 0);
+}
+
+// 64 bits of floor(x^power / P), from x^lowest up, by long division.
+constexpr unsigned long long QuotientBits(int power, int lowest) noexcept
+{
+    unsigned long long window = 1ull << 32; // the remainder's terms x^(e+32) down to x^e
+    unsigned long long bits = 0;
+    for (int e = power - 32; e >= 0; --e)
+    {
         if (window & (1ull << 32))
         {
-            quotient |= 1;
+            if (e >= lowest && e < lowest + 64)
+                bits |= 1ull << (e - lowest);
             window ^= (1ull << 32) | kHashPolynomial;
         }
         window <<= 1;
     }
-    return quotient;
+    return bits;
 }
 
-// h = X * x^32 mod P for a 128-bit remainder X. X is narrowed to a 64-bit A
-// by two folds; then Barrett's quotient q = A + floor(A * mu / x^64), with
-// mu = floor(x^96 / P) - x^64, is exact for polynomials, and the remainder
-// is the low word of q * P, whose x^32 term adds nothing there.
-__attribute__((target("pclmul,ssse3"))) inline unsigned int Reduce(__m128i x) noexcept
+// h = X * x^32 mod P for a 128-bit remainder X, by Barrett's reduction, which
+// is exact for polynomials: with mu = floor(x^160 / P) = x^128 + M, the
+// quotient is q = floor(X * mu / x^128) and h is the low word of q * P, in
+// which the x^32 term of P adds nothing. That low word needs only the low
+// word of q, the terms x^128 to x^159 of X * x^128 + X * M: the low word of
+// X, of hi(X) * hi(M) and of the top half of hi(X) * lo(M) + lo(X) * hi(M).
+// So three products side by side and one after them.
+__attribute__((target("avx,pclmul"))) inline unsigned int Reduce(__m128i x) noexcept
 {
-    const __m128i narrow = _mm_set_epi64x(0, static_cast<long long>(PowerOfX(64)));
-    x = _mm_xor_si128(_mm_clmulepi64_si128(x, narrow, 0x01), _mm_move_epi64(x));
-    x = _mm_xor_si128(_mm_clmulepi64_si128(x, narrow, 0x01), _mm_move_epi64(x));
-    const __m128i barrett = _mm_set_epi64x(static_cast<long long>(kHashPolynomial),
-                                           static_cast<long long>(BarrettConstant()));
-    const __m128i quotient =
-        _mm_xor_si128(x, _mm_srli_si128(_mm_clmulepi64_si128(x, barrett, 0x00), 8));
+    const __m128i mu = _mm_set_epi64x(static_cast<long long>(QuotientBits(160, 64)),
+                                      static_cast<long long>(QuotientBits(160, 0)));
+    const __m128i cross =
+        _mm_xor_si128(_mm_clmulepi64_si128(x, mu, 0x01), _mm_clmulepi64_si128(x, mu, 0x10));
+    const __m128i quotient = _mm_xor_si128(_mm_xor_si128(x, _mm_clmulepi64_si128(x, mu, 0x11)),
+                                           _mm_srli_si128(cross, 8));
+    const __m128i polynomial = _mm_cvtsi32_si128(static_cast<int>(kHashPolynomial));
     return static_cast<unsigned int>(
-        _mm_cvtsi128_si32(_mm_clmulepi64_si128(quotient, barrett, 0x10)));
+        _mm_cvtsi128_si32(_mm_clmulepi64_si128(quotient, polynomial, 0x00)));
 }
 
-__attribute__((target("pclmul,ssse3"))) unsigned int CarrylessHash(const unsigned char* p,
+// The same for a remainder below x^64: mu = floor(x^96 / P) = x^64 + M, and
+// the low word of q is that of lo(X) + the top half of lo(X) * M.
+__attribute__((target("avx,pclmul"))) inline unsigned int ReduceLowHalf(__m128i x) noexcept
+{
+    const __m128i mu = _mm_set_epi64x(0, static_cast<long long>(QuotientBits(96, 0)));
+    const __m128i quotient = _mm_xor_si128(x, _mm_srli_si128(_mm_clmulepi64_si128(x, mu, 0x00), 8));
+    const __m128i polynomial = _mm_cvtsi32_si128(static_cast<int>(kHashPolynomial));
+    return static_cast<unsigned int>(
+        _mm_cvtsi128_si32(_mm_clmulepi64_si128(quotient, polynomial, 0x00)));
+}
+
+// A text of 1 to 15 characters. Up to two groups the message is below x^64.
+__attribute__((target("avx,pclmul"))) unsigned int ShortCarrylessHash(const unsigned char* p,
+                                                                        std::size_t length) noexcept
+{
+    const std::size_t groups = (length + 3) / 4;
+    const __m128i message =
+        _mm_xor_si128(TailMessage(ShortWindow(p, length), length), Pair(kTailTables.start[groups]));
+    return groups <= 2 ? ReduceLowHalf(message) : Reduce(message);
+}
+
+// The first block of a text, with the starting value of h in its first group.
+__attribute__((target("avx,pclmul"))) inline __m128i FirstBlock(const unsigned char* p) noexcept
+{
+    return _mm_xor_si128(Block(p), _mm_set_epi64x(-0x100000000LL, 0));
+}
+
+// h from the remainder x of the text's first `done` characters, carried over
+// the fewer than 16 that are left.
+__attribute__((target("avx,pclmul"))) inline unsigned int
+FinishWithTail(__m128i x, const unsigned char* p, std::size_t length, std::size_t done) noexcept
+{
+    const std::size_t rest = length - done;
+    if (rest != 0)
+    {
+        const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + length - 16));
+        x = _mm_xor_si128(Fold(x, Pair(kTailTables.fold[(rest + 3) / 4])),
+                          TailMessage(window, rest));
+    }
+    return Reduce(x);
+}
+
+// A text of 16 to 31 characters: one block and a tail.
+__attribute__((target("avx,pclmul"))) unsigned int
+OneBlockCarrylessHash(const unsigned char* p, std::size_t length) noexcept
+{
+    return FinishWithTail(FirstBlock(p), p, length, 16);
+}
+
+// A text of 32 characters or more.
+__attribute__((target("avx,pclmul"))) unsigned int CarrylessHash(const unsigned char* p,
                                                                    std::size_t length) noexcept
 {
-    // The starting value of h goes into the first group.
-    const __m128i start = _mm_set_epi64x(-0x100000000LL, 0);
     const __m128i over128 = ZEQKEL_FOLD_OVER(128);
     __m128i x;
     std::size_t done;
     if (length >= 64)
     {
         const __m128i over512 = ZEQKEL_FOLD_OVER(512);
-        __m128i x0 = _mm_xor_si128(Block(p), start);
+        __m128i x0 = FirstBlock(p);
         __m128i x1 = Block(p + 16);
         __m128i x2 = Block(p + 32);
         __m128i x3 = Block(p + 48);
@@ -315,30 +470,46 @@ __attribute__((target("pclmul,ssse3"))) unsigned int CarrylessHash(const unsigne
     }
     else
     {
-        x = _mm_xor_si128(Block(p), start);
+        x = FirstBlock(p);
         done = 16;
     }
     for (; done + 16 <= length; done += 16)
         x = _mm_xor_si128(Fold(x, over128), Block(p + done));
-
-    return HashTail(Reduce(x), p + done, length - done);
+    return FinishWithTail(x, p, length, done);
 }
 
 #undef ZEQKEL_FOLD_OVER
 
-bool CarrylessAvailable() noexcept
+// The engine is compiled for AVX as well: its three-operand forms of the same
+// 128-bit instructions save the register copies around each product.
+// Processors with the products but without AVX take the tables.
+bool DetectCarryless() noexcept
 {
-    static const bool available = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
-    }();
-    return available;
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("avx");
+}
+
+// Set once at load, so that a hash costs no first-use check. A hash taken
+// before this file's statics are set up finds false and takes the tables,
+// which give the same result.
+const bool kCarrylessAvailable = DetectCarryless();
+
+inline bool CarrylessAvailable() noexcept
+{
+    return kCarrylessAvailable;
+}
+
+inline int CarrylessHashText(const unsigned char* p, std::size_t length) noexcept
+{
+    if (length == 0)
+        return -1;
+    if (length < 16)
+        return static_cast<int>(ShortCarrylessHash(p, length));
+    if (length < 32)
+        return static_cast<int>(OneBlockCarrylessHash(p, length));
+    return static_cast<int>(CarrylessHash(p, length));
 }
 #endif
-
-// Below this many characters the tables are as fast.
-constexpr std::size_t kCarrylessFrom = 32;
 
 } // namespace
 
@@ -770,8 +941,8 @@ int detail::HashByTables(const char* s, std::size_t length) noexcept
 int detail::HashByCarrylessMultiplication(const char* s, std::size_t length) noexcept
 {
 #ifdef ZEQKEL_HASH_CARRYLESS
-    if (length >= 16 && CarrylessAvailable()) // one block at least
-        return static_cast<int>(CarrylessHash(reinterpret_cast<const unsigned char*>(s), length));
+    if (CarrylessAvailable())
+        return CarrylessHashText(reinterpret_cast<const unsigned char*>(s), length);
 #endif
     return HashByTables(s, length);
 }
@@ -785,21 +956,33 @@ int detail::HashCarrylessAvailable() noexcept
 #endif
 }
 
+namespace
+{
+
+// The engine for this processor, inlined into both entry points so that a
+// hash of a short text takes one call after the length.
+inline int HashCharacters(const char* chars, std::size_t length) noexcept
+{
+    const unsigned char* const p = reinterpret_cast<const unsigned char*>(chars);
+#ifdef ZEQKEL_HASH_CARRYLESS
+    if (CarrylessAvailable())
+        return CarrylessHashText(p, length);
+#endif
+    return static_cast<int>(HashTail(0xFFFFFFFFu, p, length));
+}
+
+} // namespace
+
 int ZEQKelString::HashValue(const char* s)
 {
-    return detail::ZEQKelHashText(s, std::strlen(s));
+    return HashCharacters(s, std::strlen(s));
 }
 
 // The same code for characters that need not end with a NUL (string views in
 // the hashed containers' lookups).
 int detail::ZEQKelHashText(const char* chars, std::size_t length) noexcept
 {
-    const unsigned char* const p = reinterpret_cast<const unsigned char*>(chars);
-#ifdef ZEQKEL_HASH_CARRYLESS
-    if (length >= kCarrylessFrom && CarrylessAvailable())
-        return static_cast<int>(CarrylessHash(p, length));
-#endif
-    return static_cast<int>(HashTail(0xFFFFFFFFu, p, length));
+    return HashCharacters(chars, length);
 }
 
 void ZEQKelString::RemoveBlanks(char* s, int mode)

@@ -17,8 +17,8 @@ constexpr std::size_t kStringBlockRoom = kSmallBlockBytes - 2 * sizeof(unsigned 
 
 // The string hash of the `length` characters at s, with the byte tables.
 int HashByTables(const char* s, std::size_t length) noexcept;
-// The same hash by carry-less multiplication where the processor has it (and
-// the text is long enough to fold), otherwise by the tables.
+// The same hash by carry-less multiplication where the processor has it,
+// otherwise by the tables.
 int HashByCarrylessMultiplication(const char* s, std::size_t length) noexcept;
 // 1 when the processor's carry-less multiplication is used.
 int HashCarrylessAvailable() noexcept;
