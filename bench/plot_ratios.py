@@ -28,7 +28,12 @@ right slower. The axis is logarithmic unless --linear is given.
 
 docs/performance.svg is made this way, from a build of the default preset:
 
-    for p in string files hash sort tree values vector; do
+    for p in string files sort values vector; do
+        ./build/default/bench/zeqkel_bench_$p --benchmark_repetitions=5 \
+            --benchmark_enable_random_interleaving=true \
+            --benchmark_out=/tmp/$p.json --benchmark_out_format=json
+    done
+    for p in hash tree; do   # their benchmarks fill containers with the timer paused
         ./build/default/bench/zeqkel_bench_$p --benchmark_repetitions=3 \
             --benchmark_out=/tmp/$p.json --benchmark_out_format=json
     done
