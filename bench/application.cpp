@@ -152,6 +152,12 @@ public:
         Add(bits);
     }
     void Add(int value) { Add(static_cast<std::uint64_t>(static_cast<unsigned int>(value))); }
+    // Every value of a container of ints or doubles, in order.
+    template <typename Values> void AddAll(const Values& values)
+    {
+        for (const auto& value : values)
+            Add(value);
+    }
     void Add(const char* text)
     {
         for (; *text; ++text)
@@ -447,14 +453,10 @@ public:
     std::uint64_t ResultDigest() const
     {
         Digest digest;
-        for (const int index : mConnectivity)
-            digest.Add(index);
-        for (const int number : mUsedNodes)
-            digest.Add(number);
-        for (const double value : mCentroids)
-            digest.Add(value);
-        for (const double value : mMasses)
-            digest.Add(value);
+        digest.AddAll(mConnectivity);
+        digest.AddAll(mUsedNodes);
+        digest.AddAll(mCentroids);
+        digest.AddAll(mMasses);
         for (unsigned int node = 0; node < mLumped->matrix.GetNumNodes(); ++node)
         {
             digest.Add(mNodeNumbers[node]);
@@ -805,14 +807,10 @@ public:
     std::uint64_t ResultDigest() const
     {
         Digest digest;
-        for (const int index : mConnectivity)
-            digest.Add(index);
-        for (const int number : mUsedNodes)
-            digest.Add(number);
-        for (const double value : mCentroids)
-            digest.Add(value);
-        for (const double value : mMasses)
-            digest.Add(value);
+        digest.AddAll(mConnectivity);
+        digest.AddAll(mUsedNodes);
+        digest.AddAll(mCentroids);
+        digest.AddAll(mMasses);
         for (std::size_t node = 0; node < mNodeNumbers.size(); ++node)
         {
             digest.Add(mNodeNumbers[node]);

@@ -387,18 +387,14 @@ BENCHMARK(Append_ZEQKel)->Name("Append/ZEQKel");
 BENCHMARK(Append_std)->Name("Append/std");
 // One length after another, each side right after the other, so that the
 // load of a shared machine drifts less between the two sides of a ratio.
-BENCHMARK(Hash_ZEQKel)->Name("Hash/ZEQKel")->Arg(12);
-BENCHMARK(Hash_bitwise)->Name("Hash/bitwise")->Arg(12);
-BENCHMARK(Hash_std)->Name("Hash/std")->Arg(12);
-BENCHMARK(Hash_ZEQKel)->Name("Hash/ZEQKel")->Arg(16);
-BENCHMARK(Hash_bitwise)->Name("Hash/bitwise")->Arg(16);
-BENCHMARK(Hash_std)->Name("Hash/std")->Arg(16);
-BENCHMARK(Hash_ZEQKel)->Name("Hash/ZEQKel")->Arg(64);
-BENCHMARK(Hash_bitwise)->Name("Hash/bitwise")->Arg(64);
-BENCHMARK(Hash_std)->Name("Hash/std")->Arg(64);
-BENCHMARK(Hash_ZEQKel)->Name("Hash/ZEQKel")->Arg(4096);
-BENCHMARK(Hash_bitwise)->Name("Hash/bitwise")->Arg(4096);
-BENCHMARK(Hash_std)->Name("Hash/std")->Arg(4096);
+#define ZEQKEL_BENCH_HASH_LENGTH(n)                                                                \
+    BENCHMARK(Hash_ZEQKel)->Name("Hash/ZEQKel")->Arg(n);                                           \
+    BENCHMARK(Hash_bitwise)->Name("Hash/bitwise")->Arg(n);                                         \
+    BENCHMARK(Hash_std)->Name("Hash/std")->Arg(n);
+ZEQKEL_BENCH_HASH_LENGTH(12)
+ZEQKEL_BENCH_HASH_LENGTH(16)
+ZEQKEL_BENCH_HASH_LENGTH(64)
+ZEQKEL_BENCH_HASH_LENGTH(4096)
 BENCHMARK(Format_ZEQKel)->Name("Format/ZEQKel");
 BENCHMARK(Format_std)->Name("Format/std");
 BENCHMARK(SetInsert_ZEQKel)->Name("SetInsert/ZEQKel")->Unit(benchmark::kMillisecond);

@@ -165,7 +165,6 @@ struct PositionTextParts
           digits(magnitude == 0 ? 0 : (64 - __builtin_clzll(magnitude) + 5) / 6)
     {
     }
-    int Length() const { return digits + (negative ? 1 : 0); }
 };
 
 // The eight base-64 digits of the low 48 bits of v as characters, the highest

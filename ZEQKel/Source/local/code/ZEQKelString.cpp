@@ -605,7 +605,7 @@ void ZEQKelString::FreeBlock(unsigned int* header) noexcept
 {
     // The stored length never exceeds what the block was made for, and every
     // block is at least a small block.
-    if (header[1] + kBlockExtra <= detail::kSmallBlockBytes)
+    if (header[1] <= detail::kSmallBlockBytes - kBlockExtra)
         detail::GiveSmallBlock(header);
     else
         detail::CHeapFree(header);
