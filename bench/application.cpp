@@ -33,17 +33,10 @@
 #include "ZEQKelString.h"
 #include "ZEQKelVector.h"
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "ApplicationSupport.h"
 
 #include <algorithm>
-#include <charconv>
-#include <chrono>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -58,6 +51,8 @@ namespace
 {
 
 // ---- what both sides share --------------------------------------------------
+
+using namespace zeqkel_bench;
 
 enum Phase
 {
@@ -80,21 +75,24 @@ const char* const cFixedCosts[cPhaseCount] = {
     "(a shared string: a reference count, not the text)",
     nullptr};
 
+// The counts both sides must agree on, in SideResult::counts.
+enum Count
+{
+    cNodeCount,
+    cUsedNodeCount,
+    cElementCount,
+    cMaterialCount,
+    cBadLineCount
+};
+const char* const cCountNames[6] = {"nodes", "used nodes", "elements", "materials", "bad lines",
+                                    nullptr};
+
 // Sizes of the deck.
 struct DeckSize
 {
     unsigned int nodes = 1500000;
     unsigned int elements = 1500000;
     unsigned int materials = 0; // 0: one per 30 elements, at least 16
-};
-
-// What one side hands back to the parent through a pipe.
-struct SideResult
-{
-    double seconds[cPhaseCount];
-    std::uint64_t digest;
-    unsigned int nodes, usedNodes, elements, materials, badLines;
-    int completed;
 };
 
 // Element types and their node counts; the deck draws them 2:1:2:5.
@@ -112,105 +110,6 @@ const char* const cDelimiters = " \t";
 // Report layout: each number in a field of 13, 6 digits after the point.
 constexpr int cPrecision = 6;
 constexpr int cWidth = 13;
-
-// splitmix64: small, fast and the same everywhere, unlike the distributions
-// of the standard library.
-class Generator
-{
-public:
-    explicit Generator(std::uint64_t seed) : mState(seed) {}
-    std::uint64_t Next()
-    {
-        std::uint64_t z = (mState += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    // Uniform below n (n > 0); the bias of a 64-bit remainder does not matter here.
-    unsigned int Below(unsigned int n) { return static_cast<unsigned int>(Next() % n); }
-    // Uniform in [0, 1) with 53 bits.
-    double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
-
-private:
-    std::uint64_t mState;
-};
-
-// A 64-bit digest of the results, word by word.
-class Digest
-{
-public:
-    void Add(std::uint64_t word)
-    {
-        mHash ^= word;
-        mHash *= 0x100000001B3ull;
-        mHash ^= mHash >> 29;
-    }
-    void Add(double value)
-    {
-        std::uint64_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        Add(bits);
-    }
-    void Add(int value) { Add(static_cast<std::uint64_t>(static_cast<unsigned int>(value))); }
-    // Every value of a container of ints or doubles, in order.
-    template <typename Values> void AddAll(const Values& values)
-    {
-        for (const auto& value : values)
-            Add(value);
-    }
-    void Add(const char* text)
-    {
-        for (; *text; ++text)
-            Add(static_cast<std::uint64_t>(static_cast<unsigned char>(*text)));
-        Add(std::uint64_t{0x100});
-    }
-    std::uint64_t Value() const { return mHash; }
-
-private:
-    std::uint64_t mHash = 0xCBF29CE484222325ull;
-};
-
-double Seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
-// Integers in the report are written the same way on both sides: neither
-// library has anything to say about them.
-char* AppendDecimal(char* out, long value)
-{
-    return std::to_chars(out, out + 24, value).ptr;
-}
-
-// Numbers are read the same way on both sides too, for the same reason.
-int IntOf(const char* first, const char* last)
-{
-    int value = 0;
-    std::from_chars(first, last, value);
-    return value;
-}
-double DoubleOf(const char* first, const char* last)
-{
-    double value = 0.0;
-    std::from_chars(first, last, value);
-    return value;
-}
-int IntOf(const char* text)
-{
-    return IntOf(text, text + std::strlen(text));
-}
-double DoubleOf(const char* text)
-{
-    return DoubleOf(text, text + std::strlen(text));
-}
-int IntOf(std::string_view text)
-{
-    return IntOf(text.data(), text.data() + text.size());
-}
-double DoubleOf(std::string_view text)
-{
-    return DoubleOf(text.data(), text.data() + text.size());
-}
 
 // The mass of an element from its inertia-like tensor's trace.
 constexpr double cMassPerTrace = 1.0e-3;
@@ -478,11 +377,11 @@ public:
 
     void Describe(SideResult& result) const
     {
-        result.nodes = mNodeNumbers.size();
-        result.usedNodes = mUsedNodes.size();
-        result.elements = mElementNumbers.size();
-        result.materials = mMaterialNames.size();
-        result.badLines = mBadLines;
+        result.counts[cNodeCount] = mNodeNumbers.size();
+        result.counts[cUsedNodeCount] = mUsedNodes.size();
+        result.counts[cElementCount] = mElementNumbers.size();
+        result.counts[cMaterialCount] = mMaterialNames.size();
+        result.counts[cBadLineCount] = mBadLines;
     }
 
 private:
@@ -831,11 +730,11 @@ public:
 
     void Describe(SideResult& result) const
     {
-        result.nodes = static_cast<unsigned int>(mNodeNumbers.size());
-        result.usedNodes = static_cast<unsigned int>(mUsedNodes.size());
-        result.elements = static_cast<unsigned int>(mElementNumbers.size());
-        result.materials = static_cast<unsigned int>(mMaterialNames.size());
-        result.badLines = mBadLines;
+        result.counts[cNodeCount] = static_cast<unsigned int>(mNodeNumbers.size());
+        result.counts[cUsedNodeCount] = static_cast<unsigned int>(mUsedNodes.size());
+        result.counts[cElementCount] = static_cast<unsigned int>(mElementNumbers.size());
+        result.counts[cMaterialCount] = static_cast<unsigned int>(mMaterialNames.size());
+        result.counts[cBadLineCount] = mBadLines;
     }
 
 private:
@@ -1000,281 +899,57 @@ SideResult RunSide(const std::string& deck, const std::string& report)
     return result;
 }
 
-// Runs one side in a child process; its peak resident set in KiB into peakKiB.
-bool RunInChild(bool library, const std::string& deck, const std::string& report,
-                SideResult& result, long& peakKiB)
+SideResult RunLibrary(const std::string& deck, const std::string& report)
 {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return false;
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0)
-        return false;
-    if (child == 0)
-    {
-        close(channel[0]);
-        const SideResult mine = library ? RunSide<LibraryPreprocessor>(deck, report)
-                                        : RunSide<StandardPreprocessor>(deck, report);
-        const bool sent = write(channel[1], &mine, sizeof mine) == static_cast<ssize_t>(sizeof mine);
-        _exit(sent ? 0 : 1);
-    }
-    close(channel[1]);
-    result = SideResult{};
-    const bool received = read(channel[0], &result, sizeof result) == static_cast<ssize_t>(sizeof result);
-    close(channel[0]);
-    int status = 0;
-    struct rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child)
-        return false;
-    peakKiB = usage.ru_maxrss;
-    return received && result.completed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return RunSide<LibraryPreprocessor>(deck, report);
 }
 
-double Median(std::vector<double> values)
+SideResult RunStandard(const std::string& deck, const std::string& report)
 {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+    return RunSide<StandardPreprocessor>(deck, report);
 }
 
-// Whether two files hold the same bytes; their size into bytes.
-bool SameBytes(const std::string& a, const std::string& b, long long& bytes)
-{
-    std::FILE* fa = std::fopen(a.c_str(), "rb");
-    std::FILE* fb = std::fopen(b.c_str(), "rb");
-    bool same = fa && fb;
-    bytes = 0;
-    static char bufferA[1 << 16], bufferB[1 << 16];
-    while (same)
-    {
-        const std::size_t na = std::fread(bufferA, 1, sizeof bufferA, fa);
-        const std::size_t nb = std::fread(bufferB, 1, sizeof bufferB, fb);
-        same = na == nb && std::memcmp(bufferA, bufferB, na) == 0;
-        bytes += static_cast<long long>(na);
-        if (na == 0)
-            break;
-    }
-    if (fa)
-        std::fclose(fa);
-    if (fb)
-        std::fclose(fb);
-    return same;
-}
-
-long long FileSize(const std::string& path)
-{
-    struct stat status;
-    return stat(path.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : -1;
-}
-
-struct Options
-{
-    DeckSize size;
-    std::uint64_t seed = 20260101;
-    int runs = 1;
-    bool keep = false;
-    std::string dir;
-    std::string json;
-    int onlySide = -1; // 0 or 1 to run one side alone, for profiling
-};
-
-bool ParseOptions(int argc, char** argv, Options& options)
+// The deck's sizes from the options, the shared ones into driver.
+bool ParseOptions(int argc, char** argv, DeckSize& size, DriverOptions& driver)
 {
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
         if (option == "--small")
-            options.size.nodes = options.size.elements = 20000;
-        else if (option == "--keep")
-            options.keep = true;
+            size.nodes = size.elements = 20000;
         else if (option == "--nodes" && hasValue)
-            options.size.nodes = static_cast<unsigned int>(std::strtoul(argv[++i], nullptr, 10));
+            size.nodes = static_cast<unsigned int>(std::strtoul(argv[++i], nullptr, 10));
         else if (option == "--elements" && hasValue)
-            options.size.elements = static_cast<unsigned int>(std::strtoul(argv[++i], nullptr, 10));
+            size.elements = static_cast<unsigned int>(std::strtoul(argv[++i], nullptr, 10));
         else if (option == "--materials" && hasValue)
-            options.size.materials = static_cast<unsigned int>(std::strtoul(argv[++i], nullptr, 10));
-        else if (option == "--seed" && hasValue)
-            options.seed = std::strtoull(argv[++i], nullptr, 10);
-        else if (option == "--runs" && hasValue)
-            options.runs = std::max(1, std::atoi(argv[++i]));
-        else if (option == "--dir" && hasValue)
-            options.dir = argv[++i];
-        else if (option == "--json" && hasValue)
-            options.json = argv[++i];
-        else if (option == "--side" && hasValue && (argv[i + 1] == std::string("ZEQKel") ||
-                                                    argv[i + 1] == std::string("std")))
-            options.onlySide = argv[++i] == std::string("ZEQKel") ? 0 : 1;
-        else
+            size.materials = static_cast<unsigned int>(std::strtoul(argv[++i], nullptr, 10));
+        else if (!TakeDriverOption(argc, argv, i, driver))
         {
-            std::fprintf(stderr,
-                         "usage: %s [--nodes N] [--elements N] [--materials N] [--seed S] "
-                         "[--runs R] [--small] [--keep] [--dir DIR] [--json FILE] [--side ZEQKel|std]\n",
-                         argv[0]);
+            std::fprintf(stderr, "usage: %s [--nodes N] [--elements N] [--materials N] [--small] %s\n",
+                         argv[0], cDriverUsage);
             return false;
         }
     }
-    return options.size.nodes >= 16 && options.size.elements >= 1;
-}
-
-void WriteJson(const Options& options, const double (&library)[cPhaseCount + 1],
-               const double (&peer)[cPhaseCount + 1], long libraryKiB, long peerKiB, bool identical)
-{
-    std::FILE* json = std::fopen(options.json.c_str(), "w");
-    if (!json)
-    {
-        std::fprintf(stderr, "cannot write %s\n", options.json.c_str());
-        return;
-    }
-    std::fprintf(json, "{\n  \"program\": \"application\",\n  \"nodes\": %u,\n  \"elements\": %u,\n"
-                       "  \"runs\": %d,\n  \"identical\": %s,\n  \"phases\": [\n",
-                 options.size.nodes, options.size.elements, options.runs, identical ? "true" : "false");
-    for (int p = 0; p <= cPhaseCount; ++p)
-        std::fprintf(json,
-                     "    {\"name\": \"%s\", \"library_seconds\": %.6f, \"peer_seconds\": %.6f, "
-                     "\"ratio\": %.4f}%s\n",
-                     p < cPhaseCount ? cPhaseNames[p] : "whole run", library[p], peer[p],
-                     library[p] / peer[p], p < cPhaseCount ? "," : "");
-    std::fprintf(json,
-                 "  ],\n  \"peak_memory_kib\": {\"library\": %ld, \"peer\": %ld, \"ratio\": %.4f},\n"
-                 "  \"library\": \"ZEQKel\",\n  \"peer\": \"std\"\n}\n",
-                 libraryKiB, peerKiB, static_cast<double>(libraryKiB) / static_cast<double>(peerKiB));
-    std::fclose(json);
+    return size.nodes >= 16 && size.elements >= 1;
 }
 
 } // namespace
 
-// Runs one side in this process and prints its phase times.
-static int RunOneSide(int side, const std::string& deck, const std::string& report)
-{
-    const SideResult result = side == 0 ? RunSide<LibraryPreprocessor>(deck, report)
-                                        : RunSide<StandardPreprocessor>(deck, report);
-    double whole = 0.0;
-    for (int p = 0; p < cPhaseCount; ++p)
-    {
-        std::printf("  %-10s  %10.3f s\n", cPhaseNames[p], result.seconds[p]);
-        whole += result.seconds[p];
-    }
-    std::printf("  %-10s  %10.3f s  (%s side alone, digest %016llx)\n", "whole run", whole,
-                side == 0 ? "ZEQKel" : "std", static_cast<unsigned long long>(result.digest));
-    return 0;
-}
-
 int main(int argc, char** argv)
 {
-    Options options;
-    if (!ParseOptions(argc, argv, options))
+    DeckSize size;
+    DriverOptions options;
+    if (!ParseOptions(argc, argv, size, options))
         return 2;
-    std::string dir = options.dir;
-    if (dir.empty())
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zeqkel-application-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-        {
-            std::perror("mkdtemp");
-            return 2;
-        }
-        dir = pattern;
-    }
-    else
-        mkdir(dir.c_str(), 0777); // an existing directory is fine
-    const std::string deck = dir + "/deck.txt";
-    const std::string reports[2] = {dir + "/report-ZEQKel.txt", dir + "/report-std.txt"};
-
     std::printf("application benchmark: %u nodes, %u elements, seed %llu, %d run(s) per side\n",
-                options.size.nodes, options.size.elements,
-                static_cast<unsigned long long>(options.seed), options.runs);
-    if (!WriteDeck(deck, options.size, options.seed))
-    {
-        std::fprintf(stderr, "cannot write the deck %s\n", deck.c_str());
-        return 2;
-    }
-
-    // Removes the files unless they are to be kept.
-    auto cleanUp = [&](int exitCode) {
-        if (options.keep)
-            std::printf("kept %s, %s and %s\n", deck.c_str(), reports[0].c_str(), reports[1].c_str());
-        else
-        {
-            std::remove(deck.c_str());
-            std::remove(reports[0].c_str());
-            std::remove(reports[1].c_str());
-            if (options.dir.empty())
-                rmdir(dir.c_str());
-        }
-        return exitCode;
-    };
-    if (options.onlySide >= 0)
-        return cleanUp(RunOneSide(options.onlySide, deck, reports[options.onlySide]));
-
-    std::vector<double> times[2][cPhaseCount + 1];
-    long peakKiB[2] = {0, 0};
-    SideResult reference{};
-    bool identical = true;
-    for (int run = 0; run < options.runs; ++run)
-        for (int turn = 0; turn < 2; ++turn)
-        {
-            const int side = (run + turn) % 2; // 0 the library, 1 the standard library
-            SideResult result;
-            long kib = 0;
-            if (!RunInChild(side == 0, deck, reports[side], result, kib))
-            {
-                std::fprintf(stderr, "the %s side failed\n", side == 0 ? "ZEQKel" : "std");
-                return cleanUp(1);
-            }
-            double whole = 0.0;
-            for (int p = 0; p < cPhaseCount; ++p)
-            {
-                times[side][p].push_back(result.seconds[p]);
-                whole += result.seconds[p];
-            }
-            times[side][cPhaseCount].push_back(whole);
-            peakKiB[side] = std::max(peakKiB[side], kib);
-            if (run == 0 && turn == 0)
-                reference = result;
-            identical = identical && result.digest == reference.digest &&
-                        result.nodes == reference.nodes && result.usedNodes == reference.usedNodes &&
-                        result.elements == reference.elements &&
-                        result.materials == reference.materials &&
-                        result.badLines == reference.badLines;
-        }
-
-    long long reportBytes = 0;
-    const bool sameReports = SameBytes(reports[0], reports[1], reportBytes);
-
-    double library[cPhaseCount + 1], peer[cPhaseCount + 1];
-    for (int p = 0; p <= cPhaseCount; ++p)
-    {
-        library[p] = Median(times[0][p]);
-        peer[p] = Median(times[1][p]);
-    }
-    const SideResult& model = reference;
-    std::printf("deck %.1f MB: %u nodes (%u used), %u elements, %u materials, %u bad lines; "
-                "report %.1f MB\n\n",
-                static_cast<double>(FileSize(deck)) / 1e6, model.nodes, model.usedNodes,
-                model.elements, model.materials, model.badLines,
-                static_cast<double>(reportBytes) / 1e6);
-    std::printf("  %-10s  %10s  %10s  %6s\n", "phase", "ZEQKel s", "std s", "ratio");
-    for (int p = 0; p <= cPhaseCount; ++p)
-        std::printf("  %-10s  %10.3f  %10.3f  %6.2f\n", p < cPhaseCount ? cPhaseNames[p] : "whole run",
-                    library[p], peer[p], library[p] / peer[p]);
-    std::printf("  %-10s  %7.1f MiB  %6.1f MiB  %6.2f\n", "peak RSS",
-                static_cast<double>(peakKiB[0]) / 1024.0, static_cast<double>(peakKiB[1]) / 1024.0,
-                static_cast<double>(peakKiB[0]) / static_cast<double>(peakKiB[1]));
-    std::printf("\nratio: ZEQKel time / std time (below 1: the library is faster); peak RSS of each "
-                "side's own process\n");
-    std::printf("fixed by the library's definition:\n");
-    for (int p = 0; p < cPhaseCount; ++p)
-        if (cFixedCosts[p])
-            std::printf("  %s: %s\n", cPhaseNames[p], cFixedCosts[p]);
-
-    const bool ok = identical && sameReports;
-    std::printf("\nresults %s (digest %016llx); reports %s\n", identical ? "bit-identical" : "DIFFER",
-                static_cast<unsigned long long>(model.digest),
-                sameReports ? "byte-identical" : "DIFFER");
-    if (!options.json.empty())
-        WriteJson(options, library, peer, peakKiB[0], peakKiB[1], ok);
-    return cleanUp(ok ? 0 : 1);
+                size.nodes, size.elements, static_cast<unsigned long long>(options.seed),
+                options.runs);
+    const ApplicationProgram program = {"application", cPhaseCount, cPhaseNames, cFixedCosts,
+                                        cCountNames, RunLibrary, RunStandard};
+    const std::string sizes = "  \"nodes\": " + std::to_string(size.nodes) + ",\n  \"elements\": " +
+                              std::to_string(size.elements) + ",\n";
+    return RunApplication(program, options, sizes, "deck.txt", [&](const std::string& path) {
+        return WriteDeck(path, size, options.seed);
+    });
 }
