@@ -13,9 +13,10 @@ bench/, written with
 
 (the programs print their own console table, so --benchmark_format=json on the
 console does not apply; use --benchmark_out), or the phase ratios of the
-application benchmark, written with
+application benchmarks, written with
 
     ./build/default/bench/zeqkel_bench_application --json application.json
+    ./build/default/bench/zeqkel_bench_postprocessor --json postprocessor.json
 
 Benchmarks are named "<pair>/<side>[/arguments]": the side "ZEQKel" is the
 library, any other side a peer ("std", "qsort", ...). As in the programs' own
@@ -38,9 +39,10 @@ docs/performance.svg is made this way, from a build of the default preset:
             --benchmark_out=/tmp/$p.json --benchmark_out_format=json
     done
     ./build/default/bench/zeqkel_bench_application --runs 3 --json /tmp/application.json
+    ./build/default/bench/zeqkel_bench_postprocessor --runs 3 --json /tmp/postprocessor.json
     python3 bench/plot_ratios.py -o docs/performance.svg /tmp/string.json /tmp/files.json \
         /tmp/hash.json /tmp/sort.json /tmp/tree.json /tmp/values.json /tmp/vector.json \
-        /tmp/application.json
+        /tmp/application.json /tmp/postprocessor.json
 
 Only the Python 3 standard library is used.
 """
@@ -157,6 +159,13 @@ def load(path):
         title = "application: %s nodes, %s elements" % (
             format(document.get("nodes", 0), ","),
             format(document.get("elements", 0), ","),
+        )
+        return title, application_cases(document)
+    if document.get("program") == "postprocessor":
+        title = "post-processor: %s entities, %s load cases of %s steps" % (
+            format(document.get("entities", 0), ","),
+            document.get("cases", 0),
+            document.get("steps", 0),
         )
         return title, application_cases(document)
     executable = document.get("context", {}).get("executable", path)
