@@ -4,6 +4,7 @@
 #define ZEQKEL_3DMATRIX_H
 
 #include "ZEQKel3DVector.h"
+#include "ZEQKelExport.h"
 #include "ZEQKelRoot.h"
 
 #include <iosfwd>

@@ -3,6 +3,7 @@
 #ifndef ZEQKEL_3DVECTOR_H
 #define ZEQKEL_3DVECTOR_H
 
+#include "ZEQKelExport.h"
 #include "ZEQKelRoot.h"
 #include "ZEQKelString.h"
 

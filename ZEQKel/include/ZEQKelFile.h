@@ -10,6 +10,7 @@
 #ifndef ZEQKEL_FILE_H
 #define ZEQKEL_FILE_H
 
+#include "ZEQKelExport.h"
 #include "ZEQKelNodeAllocator.h"
 #include "ZEQKelRoot.h"
 #include "ZEQKelString.h"

@@ -31,14 +31,19 @@
 #ifndef ZEQKEL_HASHMAP_H
 #define ZEQKEL_HASHMAP_H
 
+#include "ZEQKelExport.h"
 #include "ZEQKelHashTable.h"
+#include "ZEQKelNodeAllocator.h"
 #include "ZEQKelRoot.h"
 #include "ZEQKelString.h"
+#include "ZEQKelTrace.h"
+#include "ZEQKelVector.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <string_view>
 #include <tuple>
 #include <type_traits>

@@ -4,6 +4,8 @@
 #define ZEQKEL_MASSMATRIX_H
 
 #include "ZEQKel3DMatrix.h"
+#include "ZEQKel3DVector.h"
+#include "ZEQKelExport.h"
 #include "ZEQKelNodeAllocator.h"
 #include "ZEQKelRoot.h"
 

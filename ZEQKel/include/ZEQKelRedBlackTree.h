@@ -23,8 +23,10 @@
 #ifndef ZEQKEL_REDBLACKTREE_H
 #define ZEQKEL_REDBLACKTREE_H
 
+#include "ZEQKelExport.h"
 #include "ZEQKelNodeAllocator.h"
 #include "ZEQKelRoot.h"
+#include "ZEQKelTrace.h"
 
 #include <cstddef>
 #include <iterator>

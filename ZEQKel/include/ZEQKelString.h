@@ -3,6 +3,7 @@
 #ifndef ZEQKEL_STRING_H
 #define ZEQKEL_STRING_H
 
+#include "ZEQKelExport.h"
 #include "ZEQKelRoot.h"
 
 #include <cstring>

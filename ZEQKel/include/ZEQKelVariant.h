@@ -3,9 +3,11 @@
 #ifndef ZEQKEL_VARIANT_H
 #define ZEQKEL_VARIANT_H
 
+#include "ZEQKelExport.h"
 #include "ZEQKelRoot.h"
 #include "ZEQKelString.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 

@@ -15,7 +15,9 @@
 #ifndef ZEQKEL_VECTOR_H
 #define ZEQKEL_VECTOR_H
 
+#include "ZEQKelExport.h"
 #include "ZEQKelRoot.h"
+#include "ZEQKelTrace.h"
 
 #include <cstddef>
 #include <cstdint>
