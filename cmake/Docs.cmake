@@ -18,9 +18,10 @@ else()
   set(ZEQKEL_DOXYGEN_DOT_PATH "")
 endif()
 set(ZEQKEL_DOXYGEN_OUTPUT ${PROJECT_BINARY_DIR}/docs)
-# The reference covers what a consumer includes; the export marker's generated
-# half is build machinery.
-set(ZEQKEL_DOXYGEN_INPUT "${PROJECT_SOURCE_DIR}/ZEQKel/include ${ZEQKEL_GENERATED_INCLUDE_DIR}/ZEQKelVersion.h ${PROJECT_SOURCE_DIR}/docs/mainpage.md")
+# The reference covers what a consumer includes (the export marker's
+# generated half is build machinery), with the README and the benchmark
+# results it links to as pages of their own.
+set(ZEQKEL_DOXYGEN_INPUT "${PROJECT_SOURCE_DIR}/ZEQKel/include ${ZEQKEL_GENERATED_INCLUDE_DIR}/ZEQKelVersion.h ${PROJECT_SOURCE_DIR}/docs/mainpage.md ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/benchmark-results.md")
 configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${ZEQKEL_DOXYGEN_OUTPUT}/Doxyfile @ONLY)
 file(GLOB zeqkel_documented_headers ${PROJECT_SOURCE_DIR}/ZEQKel/include/*.h)
 list(APPEND zeqkel_documented_headers ${ZEQKEL_GENERATED_INCLUDE_DIR}/ZEQKelVersion.h)
