@@ -42,6 +42,7 @@ if(NOT zeqkel_reference_check)
 endif()
 add_custom_target(docs
   COMMAND ${CMAKE_COMMAND} "-DHEADERS=${zeqkel_documented_headers}"
+    -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/ZEQKel/Source/local/code
     -P ${PROJECT_SOURCE_DIR}/cmake/CheckFileComments.cmake
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ZEQKEL_DOXYGEN_OUTPUT}
   COMMAND ${CMAKE_COMMAND} -E remove_directory ${ZEQKEL_DOXYGEN_OUTPUT}/xml

@@ -1,3 +1,9 @@
+// The 3D vector, the fixed arrays and number formatting. The vector's
+// operations that round live here, compiled with the library's flags, so that
+// their results do not depend on a caller's; the fixed arrays' one template is
+// defined here for its three exported instances; numbers are formatted into
+// the caller's buffer without any state of their own.
+
 #include "ZEQKel3DVector.h"
 
 #include "ZEQKelFunctions.h"
