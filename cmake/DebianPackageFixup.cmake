@@ -1,10 +1,11 @@
 # Run by cpack after each generator (CPACK_POST_BUILD_SCRIPTS): completes the
 # Debian packages with what CPack's generator cannot write or writes wrongly.
 #
-#  - Multi-Arch: same on every package: the library, its link and its CMake
-#    and pkg-config files lie in the multiarch directory, and what lies
-#    elsewhere (headers, usr/share/doc) is the same on every architecture, so
-#    the packages of several architectures can be installed side by side.
+#  - Multi-Arch: same on every package, when the library directory is the
+#    multiarch one: the library, its link and its CMake and pkg-config files
+#    lie there, and what lies elsewhere (headers, usr/share/doc) is the same
+#    on every architecture, so the packages of several architectures can be
+#    installed side by side.
 #  - The ldconfig trigger (the package's triggers file) in place of the
 #    postinst and postrm that CPack writes to call ldconfig, which Debian
 #    forbids.
@@ -44,7 +45,7 @@ foreach(package ${packages})
   run(${CPACK_ZEQKEL_DPKG_DEB} --raw-extract ${package} ${tree})
 
   file(READ ${tree}/DEBIAN/control control)
-  if(NOT control MATCHES "(^|\n)Multi-Arch:")
+  if(CPACK_ZEQKEL_MULTI_ARCH AND NOT control MATCHES "(^|\n)Multi-Arch:")
     string(REGEX REPLACE "(^|\n)(Architecture: [^\n]*\n)" "\\1\\2Multi-Arch: same\n" control "${control}")
   endif()
   file(WRITE ${tree}/DEBIAN/control "${control}")

@@ -127,6 +127,15 @@ if(NOT zeqkel_changelog_top MATCHES "^zeqkel \\(${PROJECT_VERSION}-${ZEQKEL_PACK
     "add an entry for ${PROJECT_VERSION}-${ZEQKEL_PACKAGE_REVISION} before packaging")
 endif()
 
+# Multi-Arch: same only holds for the multiarch library directory, which
+# GNUInstallDirs chooses for the prefix /usr on Debian.
+if(CMAKE_LIBRARY_ARCHITECTURE AND CMAKE_INSTALL_LIBDIR STREQUAL "lib/${CMAKE_LIBRARY_ARCHITECTURE}")
+  set(CPACK_ZEQKEL_MULTI_ARCH ON)
+else()
+  set(CPACK_ZEQKEL_MULTI_ARCH OFF)
+  message(STATUS "Debian packages: the library directory is ${CMAKE_INSTALL_LIBDIR}, not the multiarch one; "
+    "configure with CMAKE_INSTALL_PREFIX=/usr (the release preset) for packages in Debian's layout")
+endif()
 find_program(ZEQKEL_DPKG_DEB dpkg-deb)
 set(CPACK_ZEQKEL_DPKG_DEB "${ZEQKEL_DPKG_DEB}")
 set(CPACK_ZEQKEL_OBJCOPY "${CMAKE_OBJCOPY}")
