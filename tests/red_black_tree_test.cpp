@@ -452,7 +452,9 @@ TEST(RedBlackTreeMemory, FailedNodeLeavesTheTreeUnchanged)
     EXPECT_TRUE(set.insert(4).second);
 }
 
-TEST(RedBlackTreeMemory, TreeWithoutHeaderActsEmptyAndRefusesValues)
+// A tree whose header could not be had acts empty; an insertion that cannot
+// take a header either is refused, the next one that can takes it.
+TEST(RedBlackTreeMemory, TreeWithoutHeaderActsEmptyUntilItTakesOne)
 {
     const long long live = zeqkel_test::LiveAllocations();
     {
@@ -462,9 +464,8 @@ TEST(RedBlackTreeMemory, TreeWithoutHeaderActsEmptyAndRefusesValues)
         EXPECT_EQ(set.size(), 0u);
         EXPECT_EQ(set.empty(), 1);
         EXPECT_TRUE(set.begin() == set.end());
-        EXPECT_FALSE(set.insert(1).second);
-        EXPECT_TRUE(set.insert(1).first == set.end());
         EXPECT_TRUE(set.find(1) == set.end());
+        EXPECT_FALSE(set.contains(1));
         EXPECT_EQ(set.erase(1), 0u);
         EXPECT_EQ(set.count(1), 0u);
         EXPECT_EQ(set.IsValid(), 1);
@@ -477,6 +478,19 @@ TEST(RedBlackTreeMemory, TreeWithoutHeaderActsEmptyAndRefusesValues)
         target = set;
         EXPECT_EQ(target.size(), 0u);
         EXPECT_TRUE(target.insert(6).second);
+
+        {
+            zeqkel_test::FailNthAllocation headerFails(1);
+            const std::pair<IntSet::iterator, bool> refused = set.insert(1);
+            EXPECT_TRUE(headerFails.Fired());
+            EXPECT_FALSE(refused.second);
+            EXPECT_TRUE(refused.first == set.end());
+            EXPECT_EQ(set.size(), 0u);
+        }
+        ASSERT_TRUE(set.insert(1).second);
+        EXPECT_FALSE(set.insert(1).second);
+        EXPECT_EQ(Forward(set), (std::vector<int>{1}));
+        EXPECT_EQ(set.IsValid(), 1);
     }
     EXPECT_EQ(zeqkel_test::LiveAllocations(), live);
 }
