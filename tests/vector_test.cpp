@@ -448,6 +448,9 @@ TEST(TypedVector, MatchesStdVectorUnderRandomOperations)
     RunDifferential<ZEQKelVector<int>, int>(7u, [](int i) { return i; });
     RunDifferential<ZEQKelVector<Tracked>, Tracked>(8u, [](int i)
                                                     { return Tracked(std::to_string(i)); });
+    // Elements that move (and are not byte-copyable) shift by moves.
+    RunDifferential<ZEQKelVector<std::string>, std::string>(9u,
+                                                            [](int i) { return std::to_string(i); });
     EXPECT_EQ(Tracked::live, 0);
 }
 

@@ -526,15 +526,19 @@ private:
     // push_back on a full vector: doubles the storage, then appends.
     int GrowAndPushBack(const T& value)
     {
-        const T copyOfValue(value); // value may live in the storage about to move
         // A doubled size is at most 2^33 and so never wraps in 64 bits; the
         // storage helper refuses counts past the 32-bit byte size.
         const std::uint64_t doubled = mBegin == mEnd ? 1u : 2u * static_cast<std::uint64_t>(size());
+        ZEQKelVector grown;
         if (doubled > static_cast<std::size_t>(-1) ||
-            !reallocate(static_cast<std::size_t>(doubled)))
+            !grown.allocate(static_cast<std::size_t>(doubled)))
             return 0;
-        ::new (static_cast<void*>(mEnd)) T(copyOfValue);
-        ++mEnd;
+        // The new element first: value may live in the old storage, which
+        // stays intact until the swap.
+        ::new (static_cast<void*>(grown.mBegin + size())) T(value);
+        grown.relocate(mBegin, mEnd);
+        ++grown.mEnd;
+        swap(grown);
         return 1;
     }
     // The slot before pos, computed on the address so that it is defined for
