@@ -160,7 +160,16 @@ using Kinds = ::testing::Types<PointerVectorKind, TypedVectorKind<ZEQKelVector<i
                                TypedVectorKind<ZEQKelVector<std::string>>,
                                FixedArrayKind<ZEQKelArrayint>, FixedArrayKind<ZEQKelArrayfloat>,
                                FixedArrayKind<ZEQKelArrayZEQKelString>, SetKind, MapKind>;
-TYPED_TEST_SUITE(ContainerMoves, Kinds);
+struct KindNames
+{
+    template <typename Kind> static std::string GetName(int index)
+    {
+        const char* names[] = {"PointerVector", "VectorOfInt", "VectorOfString", "Arrayint",
+                               "Arrayfloat",    "ArrayString", "Set",           "Map"};
+        return names[index];
+    }
+};
+TYPED_TEST_SUITE(ContainerMoves, Kinds, KindNames);
 
 } // namespace
 
