@@ -78,10 +78,10 @@ template <typename First, typename Second> std::string TextOf(const std::pair<Fi
     return TextOf(v.first) + "=" + TextOf(v.second);
 }
 
-template <typename Vector> struct TypedVectorKind
+// A vector or fixed array of T.
+template <typename Sequence, typename T> struct SequenceKind
 {
-    using Container = Vector;
-    using T = typename Vector::value_type;
+    using Container = Sequence;
     static void Fill(Container& c, int n)
     {
         for (int i = 0; i < n; ++i)
@@ -94,27 +94,12 @@ template <typename Vector> struct TypedVectorKind
             out.push_back(TextOf(v));
         return out;
     }
-    static bool Add(Container& c) { return c.push_back(Numbered<T>(-1)) == 1; }
+    static bool Add(Container& c) { return c.push_back(Numbered<T>(-1)) != 0; }
 };
-
-template <typename Array> struct FixedArrayKind
-{
-    using Container = Array;
-    using T = typename std::remove_reference<decltype(std::declval<Array&>()[0])>::type;
-    static void Fill(Container& c, int n)
-    {
-        for (int i = 0; i < n; ++i)
-            c.push_back(Numbered<T>(i));
-    }
-    static std::vector<std::string> Read(const Container& c)
-    {
-        std::vector<std::string> out;
-        for (const T& v : c)
-            out.push_back(TextOf(v));
-        return out;
-    }
-    static bool Add(Container& c) { return c.push_back(Numbered<T>(-1)); }
-};
+template <typename Vector> using TypedVectorKind = SequenceKind<Vector, typename Vector::value_type>;
+template <typename Array>
+using FixedArrayKind =
+    SequenceKind<Array, typename std::remove_reference<decltype(std::declval<Array&>()[0])>::type>;
 
 struct SetKind
 {

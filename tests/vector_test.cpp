@@ -658,16 +658,20 @@ TEST(TypedVector, StorageFailuresGiveExactResults)
 // request, even where the byte count alone would fit.
 TEST(TypedVector, InsertionsPastThirtyTwoBitSizesAreRefused)
 {
+    // The counts are read at run time: a constant one lets the compiler
+    // inline the never-taken fill loops and warn about their bound.
+    volatile unsigned int below = 10u;
+    const unsigned int largest = UINT_MAX - below;
     ZEQKelVector<char> text(10, 'a');
     const unsigned long long requests = zeqkel_test::AllocationRequests();
-    EXPECT_EQ(text.insert(text.begin(), UINT_MAX - 9u, 'b'), text.end());
-    EXPECT_EQ(text.insert(text.end(), UINT_MAX - 5u, 'b'), text.end());
+    EXPECT_EQ(text.insert(text.begin(), largest + 1u, 'b'), text.end());
+    EXPECT_EQ(text.insert(text.end(), largest + 5u, 'b'), text.end());
     EXPECT_EQ(zeqkel_test::AllocationRequests(), requests);
     EXPECT_EQ(text.size(), 10u);
     EXPECT_EQ(text.capacity(), 10u);
     // The largest that still fits asks for storage (and is refused here).
     zeqkel_test::FailNthAllocation failure(1);
-    EXPECT_EQ(text.insert(text.begin(), UINT_MAX - 10u, 'b'), text.end());
+    EXPECT_EQ(text.insert(text.begin(), largest, 'b'), text.end());
     EXPECT_TRUE(failure.Fired());
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <utility>
 
 // ---- 3D vector ------------------------------------------------------------
 
@@ -324,15 +325,9 @@ public:
     /// Exchanges storage and elements with other; allocates nothing.
     void swap(ZEQKelFixedArray& other) noexcept
     {
-        T* data = mData;
-        const int size = mSize;
-        const int capacity = mCapacity;
-        mData = other.mData;
-        mSize = other.mSize;
-        mCapacity = other.mCapacity;
-        other.mData = data;
-        other.mSize = size;
-        other.mCapacity = capacity;
+        std::swap(mData, other.mData);
+        std::swap(mSize, other.mSize);
+        std::swap(mCapacity, other.mCapacity);
     }
 
     /// Gives the storage back; size and capacity become 0.
