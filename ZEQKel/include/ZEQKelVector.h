@@ -614,11 +614,6 @@ private:
             *dest = *first;
         return dest;
     }
-    static void copy_backward(const T* first, const T* last, T* destEnd)
-    {
-        while (last != first)
-            *--destEnd = *--last;
-    }
     // Moves live elements [first, last) down to dest (dest before first);
     // returns dest's end.
     static T* MoveDown(T* first, T* last, T* dest)
@@ -654,9 +649,11 @@ private:
         const std::size_t after = static_cast<std::size_t>(oldEnd - pos);
         if constexpr (cBlockMoves)
         {
+            // Byte-copyable elements have trivial destructors: the gap's
+            // slots, live or not, are simply built anew.
             OpenGap(pos, n);
             for (T* slot = pos; slot != pos + n; ++slot)
-                *slot = value;
+                ::new (static_cast<void*>(slot)) T(value);
         }
         else if (after > n)
         {
