@@ -298,6 +298,9 @@ TEST(RedBlackTree, RandomOperationsMatchTheStandardSet)
                     ASSERT_EQ(*set.upper_bound(probe), *upper);
                 }
                 ASSERT_EQ(set.count(probe), reference.count(probe));
+                ASSERT_EQ(set.contains(probe), reference.count(probe) == 1);
+                const IntSet& view = set;
+                ASSERT_EQ(view.find(probe) == view.end(), reference.count(probe) == 0);
             }
         }
     }
