@@ -296,3 +296,36 @@ TEST(ContainerMoves, TypedVectorMovesItsElementsWhenItGrows)
     expected.erase(expected.begin(), expected.begin() + 5);
     EXPECT_EQ(values, expected);
 }
+
+namespace
+{
+
+// A move that may throw: grown storage must receive copies instead.
+struct MayThrowOnMove
+{
+    static int moves;
+    int value;
+    explicit MayThrowOnMove(int v) : value(v) {}
+    MayThrowOnMove(const MayThrowOnMove& other) = default;
+    MayThrowOnMove(MayThrowOnMove&& other) noexcept(false) : value(other.value)
+    {
+        other.value = -1;
+        ++moves;
+    }
+    MayThrowOnMove& operator=(const MayThrowOnMove& other) = default;
+    MayThrowOnMove& operator=(MayThrowOnMove&& other) = default;
+};
+int MayThrowOnMove::moves = 0;
+
+} // namespace
+
+TEST(ContainerMoves, TypedVectorCopiesIntoGrownStorageWhenAMoveMayThrow)
+{
+    ZEQKelVector<MayThrowOnMove> v;
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(v.push_back(MayThrowOnMove(i)), 1);
+    ASSERT_EQ(v.reserve(100), 1);
+    EXPECT_EQ(MayThrowOnMove::moves, 0);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(v[static_cast<unsigned int>(i)].value, i);
+}
