@@ -860,6 +860,20 @@ TEST(RedBlackTreeChecks, BrokenLinksAndCountsAreRefused)
         EXPECT_EQ(set.IsValidStructure(), 1);
         EXPECT_EQ(set.IsValid(), 0);
     }
+    // A tree that counts one value and links none.
+    {
+        TestSet set;
+        set.insert(1);
+        Node* only = set.Root();
+        set.Root() = ZEQKelRbtBase::Nil();
+        set.LeftMost() = set.End();
+        set.RightMost() = set.End();
+        EXPECT_EQ(set.IsValidStructure(), 0);
+        set.Root() = only;
+        set.LeftMost() = only;
+        set.RightMost() = only;
+        EXPECT_EQ(set.IsValid(), 1);
+    }
     // An empty tree whose header links are not the header.
     {
         TestSet set;
