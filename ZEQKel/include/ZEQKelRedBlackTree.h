@@ -630,9 +630,9 @@ protected:
     /// of unique keys, else null.
     struct InsertPoint
     {
-        BaseNode* parent;
-        bool left;
-        BaseNode* equal;
+        BaseNode* parent; ///< The node the new one hangs under (the header: root).
+        bool left;        ///< Whether it becomes parent's left child.
+        BaseNode* equal;  ///< The node holding the key already, else null.
     };
 
     /// The one descent behind every insertion. The tree has a header.
@@ -816,7 +816,7 @@ public:
     {
         return TryEmplace(key, key, std::forward<Args>(args)...);
     }
-    /// \copydoc try_emplace(const Key&, Args&&...)
+    /// The same with a key that is moved into the new pair (only when one is made).
     template <typename... Args> std::pair<iterator, bool> try_emplace(Key&& key, Args&&... args)
     {
         return TryEmplace(key, std::move(key), std::forward<Args>(args)...);
@@ -827,7 +827,7 @@ public:
     {
         return InsertOrAssign(key, key, std::forward<M>(value));
     }
-    /// \copydoc insert_or_assign(const Key&, M&&)
+    /// The same with a key that is moved into the new pair (only when one is made).
     template <typename M> std::pair<iterator, bool> insert_or_assign(Key&& key, M&& value)
     {
         return InsertOrAssign(key, std::move(key), std::forward<M>(value));
