@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <utility>
 
 // ---- 3D vector ------------------------------------------------------------
 
@@ -286,7 +287,8 @@ ZEQKEL_EXPORT std::ostream& operator<<(std::ostream& out, const ZEQKel3DVector& 
 // string array with ZEQKelRoot's tracked array new; storage handed to
 // Initialize, or taken from CopyArray, is of the same kind and is given back
 // with delete[]. A count whose bytes the address space cannot hold is refused
-// like any other storage failure.
+// like any other storage failure. Moves and swaps hand the storage over and
+// allocate nothing; a moved-from array is empty without storage.
 namespace detail
 {
 
@@ -302,8 +304,32 @@ public:
     ZEQKelFixedArray(const ZEQKelFixedArray& other);
     /// A copy of other's elements; empty when the storage cannot be had.
     ZEQKelFixedArray& operator=(const ZEQKelFixedArray& other);
+    /// Takes other's storage and elements; other is left empty without storage.
+    ZEQKelFixedArray(ZEQKelFixedArray&& other) noexcept
+        : mData(other.mData), mSize(other.mSize), mCapacity(other.mCapacity)
+    {
+        other.mData = nullptr;
+        other.mSize = 0;
+        other.mCapacity = 0;
+    }
+    /// Takes other's storage and elements and gives this array's storage back;
+    /// other is left empty without storage.
+    ZEQKelFixedArray& operator=(ZEQKelFixedArray&& other) noexcept
+    {
+        ZEQKelFixedArray taken(static_cast<ZEQKelFixedArray&&>(other));
+        swap(taken);
+        return *this;
+    }
     /// Gives the storage back.
     ~ZEQKelFixedArray();
+
+    /// Exchanges storage and elements with other; allocates nothing.
+    void swap(ZEQKelFixedArray& other) noexcept
+    {
+        std::swap(mData, other.mData);
+        std::swap(mSize, other.mSize);
+        std::swap(mCapacity, other.mCapacity);
+    }
 
     /// Gives the storage back; size and capacity become 0.
     void Kill();
@@ -339,6 +365,10 @@ public:
     int capacity() const { return mCapacity; }
     /// The storage itself (null when there is none); still owned by the array.
     T* DirectAccessArray() { return mData; }
+    /// \copydoc DirectAccessArray()
+    T* data() { return mData; }
+    /// \copydoc DirectAccessArray()
+    const T* data() const { return mData; }
 
     /// \name Iteration
     //@{
@@ -368,6 +398,8 @@ class ZEQKEL_EXPORT ZEQKelArrayint : public detail::ZEQKelFixedArray<int>
 public:
     /// The fixed array's constructors.
     using ZEQKelFixedArray::ZEQKelFixedArray;
+    /// Exchanges two arrays without allocating; found by argument-dependent lookup.
+    friend void swap(ZEQKelArrayint& a, ZEQKelArrayint& b) noexcept { a.swap(b); }
 };
 
 /// An owning, bounds-tested array of floats.
@@ -376,6 +408,8 @@ class ZEQKEL_EXPORT ZEQKelArrayfloat : public detail::ZEQKelFixedArray<float>
 public:
     /// The fixed array's constructors.
     using ZEQKelFixedArray::ZEQKelFixedArray;
+    /// Exchanges two arrays without allocating; found by argument-dependent lookup.
+    friend void swap(ZEQKelArrayfloat& a, ZEQKelArrayfloat& b) noexcept { a.swap(b); }
 };
 
 /// An owning, bounds-tested array of strings.
@@ -384,6 +418,8 @@ class ZEQKEL_EXPORT ZEQKelArrayZEQKelString : public detail::ZEQKelFixedArray<ZE
 public:
     /// The fixed array's constructors.
     using ZEQKelFixedArray::ZEQKelFixedArray;
+    /// Exchanges two arrays without allocating; found by argument-dependent lookup.
+    friend void swap(ZEQKelArrayZEQKelString& a, ZEQKelArrayZEQKelString& b) noexcept { a.swap(b); }
 };
 
 // ---- end of fixed arrays --------------------------------------------------
