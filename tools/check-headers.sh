@@ -143,7 +143,13 @@ iwyu_check() { # <source> <include flags...>
   fi
 }
 if command -v include-what-you-use >/dev/null; then
-  echo '[ { "include": ["\"ZEQKelExportGenerated.h\"", "private", "\"ZEQKelExport.h\"", "public"] } ]' >"$work/iwyu.imp"
+  # The generated export header comes through its public wrapper; and this
+  # version of the tool maps std::in_place to an internal header of
+  # libstdc++, where <utility> is the standard one.
+  cat >"$work/iwyu.imp" <<'MAPPING'
+[ { "include": ["\"ZEQKelExportGenerated.h\"", "private", "\"ZEQKelExport.h\"", "public"] },
+  { "include": ["<bits/utility.h>", "private", "<utility>", "public"] } ]
+MAPPING
   export -f iwyu_check
   include_flags=()
   for dir in "${include_dirs[@]}"; do include_flags+=("-I$dir"); done

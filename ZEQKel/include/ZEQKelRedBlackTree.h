@@ -838,7 +838,9 @@ public:
 
 private:
     using typename Tree::InsertPoint;
-    using typename Tree::Node;
+    // The tree's node, under a name of its own here: a private alias named
+    // Node would hide the tree's public Node from users of the map.
+    using PairNode = typename Tree::Node;
 
     // `lookup` is the key compared in the descent, `key` what the new pair's
     // key is built from (the same object, perhaps to be moved from).
@@ -850,7 +852,7 @@ private:
         const InsertPoint point = this->FindInsertPoint(lookup);
         if (point.equal)
             return std::pair<iterator, bool>(iterator(point.equal), false);
-        Node* node = new Node(point.parent, Tree::red, std::in_place, std::piecewise_construct,
+        PairNode* node = new PairNode(point.parent, Tree::red, std::in_place, std::piecewise_construct,
                               std::forward_as_tuple(std::forward<K>(key)),
                               std::forward_as_tuple(std::forward<Args>(args)...));
         if (!node)
@@ -866,10 +868,10 @@ private:
         const InsertPoint point = this->FindInsertPoint(lookup);
         if (point.equal)
         {
-            static_cast<Node*>(point.equal)->mValue.second = std::forward<M>(value);
+            static_cast<PairNode*>(point.equal)->mValue.second = std::forward<M>(value);
             return std::pair<iterator, bool>(iterator(point.equal), false);
         }
-        Node* node = new Node(point.parent, Tree::red, std::in_place, std::forward<K>(key),
+        PairNode* node = new PairNode(point.parent, Tree::red, std::in_place, std::forward<K>(key),
                               std::forward<M>(value));
         if (!node)
             return this->Refused();
