@@ -59,7 +59,8 @@ std::string ChildPath(const std::string& name)
 static bool IsDiagnosticVariable(const char* entry)
 {
     static const char* const names[] = {"ZEQKelDebugBreak=", "ZEQKelTrace=", "ZEQKelPrintTiming=",
-                                        "ZEQKelDisableAssertions="};
+                                        "ZEQKelDisableAssertions=", "ZEQKelTraceFile=",
+                                        "ZEQKelTimingFolded="};
     for (const char* name : names)
         if (std::strncmp(entry, name, std::strlen(name)) == 0)
             return true;
