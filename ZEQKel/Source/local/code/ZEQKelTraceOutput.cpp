@@ -78,6 +78,11 @@ int OpenForWriting(const char* path, const char* what)
     return fd;
 }
 
+bool NeedsNoEscape(unsigned char c)
+{
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+}
+
 // Text composed in a fixed buffer and written out through a descriptor.
 // Callers compose at most kRoomPerItem bytes between two calls of Reserve.
 // All zero is closed and empty, so that the objects below are ready before
@@ -123,45 +128,66 @@ public:
         mFdPlusOne = 0;
     }
 
-    void Text(const char* text)
+    void Bytes(const char* data, std::size_t size)
     {
-        while (*text && mUsed < sizeof mBuffer)
-            mBuffer[mUsed++] = *text++;
+        if (size > sizeof mBuffer - mUsed)
+            size = sizeof mBuffer - mUsed;
+        std::memcpy(mBuffer + mUsed, data, size);
+        mUsed += size;
     }
+    void Text(const char* text) { Bytes(text, std::strlen(text)); }
     void Char(char c)
     {
         if (mUsed < sizeof mBuffer)
             mBuffer[mUsed++] = c;
     }
+    // Decimal digits without printf's format parsing: five numbers an event.
     void Number(long long value)
     {
         char digits[24];
-        std::snprintf(digits, sizeof digits, "%lld", value);
-        Text(digits);
+        char* at = digits + sizeof digits;
+        unsigned long long magnitude =
+            value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+        do
+        {
+            *--at = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0)
+            *--at = '-';
+        while (at < digits + sizeof digits)
+            Char(*at++);
     }
-    // A JSON string of at most `limit` bytes of `text` (escaped).
+    // A JSON string of at most `limit` bytes of `text` (escaped). Runs of
+    // bytes that need no escape are copied whole.
     void JsonString(const char* text, std::size_t limit)
     {
         static const char hex[] = "0123456789abcdef";
         Char('"');
-        for (std::size_t i = 0; text[i] && i < limit; ++i)
+        std::size_t i = 0;
+        while (i < limit && text[i])
         {
-            const unsigned char c = static_cast<unsigned char>(text[i]);
+            const std::size_t run = i;
+            while (i < limit && NeedsNoEscape(static_cast<unsigned char>(text[i])))
+                ++i;
+            Bytes(text + run, i - run);
+            if (i == limit || !text[i])
+                break;
+            const unsigned char c = static_cast<unsigned char>(text[i++]);
             if (c == '"' || c == '\\')
             {
                 Char('\\');
                 Char(static_cast<char>(c));
             }
-            else if (c < 0x20 || c >= 0x7F)
+            else
             {
-                // Bytes beyond ASCII have no encoding here: each becomes the
-                // code point of the same value, so the text stays valid JSON.
+                // Control bytes, and bytes beyond ASCII, which have no
+                // encoding here: each becomes the code point of the same
+                // value, so that the text stays valid JSON.
                 Text("\\u00");
                 Char(hex[c >> 4]);
                 Char(hex[c & 15]);
             }
-            else
-                Char(static_cast<char>(c));
         }
         Char('"');
     }
