@@ -14,35 +14,10 @@
 #include <new>
 #include <vector>
 
-#include <malloc.h>
-
 namespace
 {
 
-// Bytes the C heap has handed out and not taken back, counted by the heap
-// itself (not by the library's seam), so that a free that is counted but not
-// made shows. Under AddressSanitizer the heap is the sanitizer's, which
-// glibc does not see; its leak check at exit stands in.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZEQKEL_TEST_HEAP_BYTES 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZEQKEL_TEST_HEAP_BYTES 0
-#endif
-#endif
-#ifndef ZEQKEL_TEST_HEAP_BYTES
-#define ZEQKEL_TEST_HEAP_BYTES 1
-#endif
-
-long long HeapBytesInUse()
-{
-#if ZEQKEL_TEST_HEAP_BYTES && defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<long long>(info.uordblks + info.hblkhd); // mapped blocks too
-#else
-    return -1;
-#endif
-}
+using zeqkel_test::HeapBytesInUse;
 
 // Small blocks given back may wait in the heap's per-thread cache, which the
 // heap counts as in use: a pool's first slabs are that small.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ftw.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -170,3 +171,25 @@ unsigned int BlockCount(const ZEQKelString& s)
 }
 
 } // namespace zeqkel_test
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEQKEL_TEST_GLIBC_HEAP 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEQKEL_TEST_GLIBC_HEAP 0
+#endif
+#endif
+#if !defined(ZEQKEL_TEST_GLIBC_HEAP) && defined(__GLIBC__) &&                                     \
+    (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
+#define ZEQKEL_TEST_GLIBC_HEAP 1
+#endif
+
+long long zeqkel_test::HeapBytesInUse()
+{
+#if ZEQKEL_TEST_GLIBC_HEAP
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+#else
+    return -1;
+#endif
+}
