@@ -987,3 +987,122 @@ TEST_F(TraceClockTest, EventAndFoldedFilesExactly)
     EventFile file;
     EXPECT_NO_FATAL_FAILURE(CheckEventFile(ReadWholeFile(events), file));
 }
+
+// ---- the system's clocks --------------------------------------------------
+//
+// The other in-process tests drive fake clocks; these check the real ones
+// against the kernel's, with a known sleep and a known spin, within margins
+// that a loaded machine keeps.
+
+namespace
+{
+
+long long KernelNanoseconds(clockid_t clock)
+{
+    timespec now{};
+    ::clock_gettime(clock, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// The thread's CPU time in the tracing unit (100 microseconds), 32 bits wide.
+unsigned int KernelCpuUnits()
+{
+    return static_cast<unsigned int>(KernelNanoseconds(CLOCK_THREAD_CPUTIME_ID) / 100000);
+}
+
+void SpinCpu(long long nanoseconds)
+{
+    const long long start = KernelNanoseconds(CLOCK_THREAD_CPUTIME_ID);
+    while (KernelNanoseconds(CLOCK_THREAD_CPUTIME_ID) - start < nanoseconds)
+    {
+    }
+}
+
+detail::TraceClocks SystemClocks()
+{
+    const detail::TraceClocks installed = detail::SetTraceClocks({nullptr, nullptr});
+    const detail::TraceClocks system = detail::SetTraceClocks(installed);
+    return system;
+}
+
+} // namespace
+
+TEST(TraceRealClocks, ReadTheKernelsClocksInTheirUnits)
+{
+    const detail::TraceClocks system = SystemClocks();
+    for (int round = 0; round < 3; ++round)
+    {
+        const long long msBefore = KernelNanoseconds(CLOCK_MONOTONIC) / 1000000;
+        const long ms = system.milliseconds();
+        const long long msAfter = KernelNanoseconds(CLOCK_MONOTONIC) / 1000000;
+        EXPECT_LE(msBefore, ms);
+        EXPECT_LE(ms, msAfter);
+
+        const long long usBefore = KernelNanoseconds(CLOCK_MONOTONIC) / 1000;
+        const long long us = detail::TraceMicroseconds();
+        const long long usAfter = KernelNanoseconds(CLOCK_MONOTONIC) / 1000;
+        EXPECT_LE(usBefore, us);
+        EXPECT_LE(us, usAfter);
+
+        SpinCpu(300000); // a reading away from the last one
+        const unsigned int cpuBefore = KernelCpuUnits();
+        const unsigned int cpu = static_cast<unsigned int>(system.threadCpuTime());
+        const unsigned int cpuAfter = KernelCpuUnits();
+        EXPECT_LE(cpu - cpuBefore, cpuAfter - cpuBefore); // between them, across a wrap too
+    }
+
+    // A sleep of 200 ms: real time passes, hardly any CPU time.
+    const long ms0 = system.milliseconds();
+    const int cpu0 = system.threadCpuTime();
+    ::usleep(200000);
+    const long slept = system.milliseconds() - ms0;
+    EXPECT_GE(slept, 200);
+    EXPECT_LT(slept, 2000);
+    EXPECT_LT(system.threadCpuTime() - cpu0, 200); // 20 ms
+
+    // A spin of 100 ms of the thread's CPU time: 1000 units, and as much real time.
+    const long ms1 = system.milliseconds();
+    const int cpu1 = system.threadCpuTime();
+    SpinCpu(100000000);
+    const int spun = system.threadCpuTime() - cpu1;
+    EXPECT_GE(spun, 999);
+    EXPECT_LE(spun, 1010);
+    EXPECT_GE(system.milliseconds() - ms1, 99);
+}
+
+namespace
+{
+ZEQKelMethodName* gRealMethod = nullptr;
+}
+
+TEST(TraceRealClocks, ExitLineAndOwnTimeOfASleepAndASpin)
+{
+    const int timing = detail::SetPrintTiming(1);
+    static const ZEQKelSourceFile file(SelectedPath());
+    ZEQKelMethodName method("Real", "Clock", file);
+    gRealMethod = &method;
+    const std::string output = StandardOutputOf(
+        []
+        {
+            ZEQKelTrace trace(*gRealMethod);
+            ::usleep(150000);
+            SpinCpu(100000000);
+        });
+    detail::SetPrintTiming(0); // no summary from this record at its end
+    detail::SetPrintTiming(timing);
+    const std::string exit = "ZEQ-D-Kel - Real::Clock (elapsed ";
+    const std::size_t at = output.find(exit);
+    ASSERT_NE(at, std::string::npos) << output;
+    std::size_t figure = at + exit.size();
+    double elapsed = 0, user = 0;
+    ASSERT_TRUE(ReadSeconds(output, figure, &elapsed) && ReadText(output, figure, " [s], user ") &&
+                ReadSeconds(output, figure, &user))
+        << output;
+    EXPECT_GE(elapsed, 0.249) << output;
+    EXPECT_LT(elapsed, 5.0) << output;
+    EXPECT_GE(user, 0.0999) << output;
+    EXPECT_LE(user, 0.12) << output;
+    EXPECT_GE(method.Time(), 999);
+    EXPECT_LE(method.Time(), 1200);
+    EXPECT_EQ(method.Count(), 1);
+}
