@@ -1106,3 +1106,42 @@ TEST(TraceRealClocks, ExitLineAndOwnTimeOfASleepAndASpin)
     EXPECT_LE(method.Time(), 1200);
     EXPECT_EQ(method.Count(), 1);
 }
+
+namespace
+{
+ZEQKelMethodName* gDeepMethod = nullptr;
+void Recurse(int levels)
+{
+    ZEQKelTrace trace(*gDeepMethod);
+    gFakeCpuTime += 1;
+    if (levels > 1)
+        Recurse(levels - 1);
+}
+} // namespace
+
+TEST_F(TraceClockTest, CallsDeeperThanTheKeptStackCountOnTheirCallersPath)
+{
+    // 1030 nested calls: the first 1024 are events; on the folded paths the
+    // deeper ones are callees of the call at depth 1024.
+    zeqkel_test::TempDir dir;
+    const std::string events = dir.File("e.json"), folded = dir.File("f.folded");
+    static const ZEQKelSourceFile source(SelectedPath());
+    ZEQKelMethodName method(nullptr, "R", source);
+    gDeepMethod = &method;
+    ASSERT_TRUE(detail::StartTraceOutputs(events.c_str(), folded.c_str()));
+    StandardOutputOf([] { Recurse(1030); });
+    detail::FinishTraceOutputs();
+    detail::SetPrintTiming(0);
+    EventFile file;
+    ASSERT_NO_FATAL_FAILURE(CheckEventFile(ReadWholeFile(events), file));
+    EXPECT_EQ(file.calls.size(), 1000u); // the method's reported calls
+    const auto paths = ReadFolded(ReadWholeFile(folded));
+    std::string path1024 = "R";
+    for (int i = 1; i < 1024; ++i)
+        path1024 += ";R";
+    std::map<std::string, long long> expected;
+    for (int depth = 1; depth <= 1024; ++depth)
+        expected[path1024.substr(0, 2 * depth - 1)] = 100;
+    expected[path1024 + ";R"] = 600; // six calls deeper, one unit each
+    EXPECT_EQ(paths, expected);
+}

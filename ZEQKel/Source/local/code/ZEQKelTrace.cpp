@@ -428,7 +428,8 @@ ZEQKelTrace::~ZEQKelTrace()
     }
     if (outputs)
         detail::TraceClosed(mMethod, mMethod->mClassName, mMethod->mMethodName, gTraceDepth,
-                            mEntryPrinted, spent, own, name, mMethod->FileName());
+                            mEntryPrinted, spent, own, name,
+                            mEntryPrinted ? mMethod->FileName() : nullptr);
     --gTraceDepth;
     gTraceTop = mParent;
     mParent = nullptr;

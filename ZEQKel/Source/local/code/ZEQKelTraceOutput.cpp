@@ -338,7 +338,12 @@ struct OpenCall
 {
     long long start; // microsecond clock at entry
     int path;        // call-path node
+    int session;     // the outputs' session it was opened in
 };
+
+// Counts the starts of the outputs, so that a call opened before them (or
+// under earlier ones) is not taken for one of theirs when it closes.
+int gSession = 0;
 
 // Calls nested deeper than this are not events; on the folded paths they
 // appear as callees of the call at this depth.
@@ -350,7 +355,8 @@ int ParentPath(int depth)
     if (depth <= 1)
         return cRootNode;
     const int parentDepth = depth - 1 < cOpenCallCapacity ? depth - 1 : cOpenCallCapacity;
-    return gOpenCalls[parentDepth - 1].path;
+    const OpenCall& parent = gOpenCalls[parentDepth - 1];
+    return parent.session == gSession ? parent.path : cRootNode;
 }
 
 void WriteCallEvent(const OpenCall& call, long long end, int spent, int own, const char* name,
@@ -431,6 +437,7 @@ namespace detail
 bool StartTraceOutputs(const char* eventPath, const char* foldedPath)
 {
     FinishTraceOutputs();
+    ++gSession;
     if (eventPath && *eventPath && gEvents.Open(eventPath, "trace event file"))
         StartEvents();
     if (foldedPath && *foldedPath && gFolded.Open(foldedPath, "folded timing file"))
@@ -466,6 +473,7 @@ void TraceOpened(const void* method, const char* className, const char* methodNa
     if (depth > cOpenCallCapacity)
         return;
     OpenCall& call = gOpenCalls[depth - 1];
+    call.session = gSession;
     call.path = gFolded.IsOpen() ? PathChild(ParentPath(depth), method, className, methodName)
                                  : cRootNode;
     if (reported && gEvents.IsOpen())
@@ -483,6 +491,8 @@ void TraceClosed(const void* method, const char* className, const char* methodNa
         return;
     }
     const OpenCall& call = gOpenCalls[depth - 1];
+    if (call.session != gSession)
+        return;
     if (gFolded.IsOpen())
         gPaths[call.path].ownTime += own;
     if (reported && gEvents.IsOpen())
