@@ -354,7 +354,8 @@ TEST(StringPair, ConstructionCopyAssignmentAndEquality)
     EXPECT_EQ(&result, &assigned);
     EXPECT_STREQ(assigned.first.c_str(), "name");
     EXPECT_STREQ(assigned.second.c_str(), "value");
-    assigned = assigned; // self-assignment keeps both
+    ZEQKelStringPair& alias = assigned;
+    assigned = alias; // self-assignment keeps both
     EXPECT_STREQ(assigned.second.c_str(), "value");
 
     struct Case
