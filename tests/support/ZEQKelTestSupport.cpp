@@ -172,24 +172,34 @@ unsigned int BlockCount(const ZEQKelString& s)
 
 } // namespace zeqkel_test
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZEQKEL_TEST_GLIBC_HEAP 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZEQKEL_TEST_GLIBC_HEAP 0
-#endif
-#endif
-#if !defined(ZEQKEL_TEST_GLIBC_HEAP) && defined(__GLIBC__) &&                                     \
-    (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
-#define ZEQKEL_TEST_GLIBC_HEAP 1
-#endif
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
+static long long GlibcHeapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+}
+
+// Whether glibc's count follows this program's heap: not under a sanitizer
+// or valgrind, which bring their own. A block far above any cache's sizes
+// must show, and its free too.
+static bool GlibcCountsTheHeap()
+{
+    const long long before = GlibcHeapBytes();
+    void* volatile block = std::malloc(300000);
+    const long long with = GlibcHeapBytes();
+    std::free(block);
+    const long long after = GlibcHeapBytes();
+    return block && with >= before + 300000 && after <= with - 300000;
+}
 
 long long zeqkel_test::HeapBytesInUse()
 {
-#if ZEQKEL_TEST_GLIBC_HEAP
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<long long>(info.uordblks + info.hblkhd);
-#else
-    return -1;
-#endif
+    static const bool counts = GlibcCountsTheHeap();
+    return counts ? GlibcHeapBytes() : -1;
 }
+#else
+long long zeqkel_test::HeapBytesInUse()
+{
+    return -1;
+}
+#endif
