@@ -1145,3 +1145,21 @@ TEST_F(TraceClockTest, CallsDeeperThanTheKeptStackCountOnTheirCallersPath)
     expected[path1024 + ";R"] = 600; // six calls deeper, one unit each
     EXPECT_EQ(paths, expected);
 }
+
+TEST(TraceNames, NullTextsNameAndPrintNothing)
+{
+    const std::string output = StandardOutputOf(
+        []
+        {
+            static const ZEQKelSourceFile unnamed(nullptr);
+            std::printf("file [%s] %d\n", unnamed.Name(), ZEQKelSourceFile::Assertion::Count());
+            unnamed.FireAssertion(nullptr, 3).msg(nullptr)->print(1, nullptr)->dummy();
+            ZEQKelDebugBreak(nullptr);
+            AbortProcCAA(nullptr);
+            const ZEQKelMethodName method("Cls", nullptr, unnamed);
+            std::printf("name [%s] method %s file [%s]\n", method.Name(),
+                        method.MethodName() ? "set" : "null", method.FileName());
+            std::printf("count %d\n", ZEQKelSourceFile::Assertion::Count());
+        });
+    EXPECT_EQ(output, "file [] 0\nname [Cls::] method null file []\ncount 0\n");
+}
