@@ -304,6 +304,9 @@ class PlainRoot final : public ZEQKelRoot
 class PlainNonCopyable final : public ZEQKelNonCopyable
 {
 };
+class PlainCountable final : public ZEQKelCountable
+{
+};
 
 TEST(MetaClass, ClassesWithoutTheirOwnPatternAnswerWithTheBase)
 {
@@ -319,6 +322,12 @@ TEST(MetaClass, ClassesWithoutTheirOwnPatternAnswerWithTheBase)
     EXPECT_EQ(nonCopyable.IsAKindOf("ZEQKelRoot"), 1);
     EXPECT_EQ(nonCopyable.IsAKindOf("ZEQKelCountable"), 0);
     EXPECT_EQ(ZEQKelRoot::MetaObject()->IsAKindOf(ZEQKelNonCopyable::MetaObject()), 0);
+    PlainCountable countable;
+    const ZEQKelRoot& asRoot = countable;
+    EXPECT_STREQ(asRoot.IsA(), "ZEQKelCountable");
+    EXPECT_EQ(asRoot.GetMetaObject(), ZEQKelCountable::MetaObject());
+    EXPECT_EQ(asRoot.IsAKindOf("ZEQKelRoot"), 1);
+    EXPECT_EQ(asRoot.IsAKindOf("ZEQKelNonCopyable"), 0);
 }
 
 // ---- random seeds: the generator step the integer sort takes ----------------
