@@ -400,8 +400,11 @@ TEST(NodePool, SlotsAreRoundedAlignedAndReusedLastFirst)
     struct Case
     {
         std::size_t asked, slot;
-    } cases[] = {{1, sizeof(void*)}, {sizeof(void*), sizeof(void*)},
-                 {sizeof(void*) + 1, 2 * sizeof(void*)}, {40, 40}, {41, 48}};
+    } cases[] = {{1, sizeof(void*)},
+                 {sizeof(void*), sizeof(void*)},
+                 {sizeof(void*) + 1, 2 * sizeof(void*)},
+                 {5 * alignof(void*), 5 * alignof(void*)},
+                 {5 * alignof(void*) + 1, 6 * alignof(void*)}};
     for (const Case& c : cases)
     {
         detail::ZEQKelNodePool pool(c.asked);
