@@ -504,6 +504,12 @@ TEST(NodePool, SwapExchangesSlabsFreeSlotsAndGrowth)
     EXPECT_EQ(zeqkel_test::AllocationRequests(), requests);
     b.Take();
     EXPECT_EQ(zeqkel_test::AllocationRequests(), requests + 1);
+    // That slab has a's next size, 16 slots: b's own would have been 32.
+    for (int i = 0; i < 15; ++i)
+        b.Take();
+    EXPECT_EQ(zeqkel_test::AllocationRequests(), requests + 1);
+    b.Take();
+    EXPECT_EQ(zeqkel_test::AllocationRequests(), requests + 2);
 }
 
 TEST(NodePool, ASlabThatCannotBeHadGivesNullAndThePoolGoesOn)

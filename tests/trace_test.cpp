@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -859,6 +860,19 @@ TEST(TraceEventFile, AnAbortedRunLeavesAFileThatOnlyLacksItsBracket)
     for (const CallEvent& call : file.calls)
         EXPECT_EQ(call.name, "Model::Counted");
     EXPECT_EQ(ReadWholeFile(folded), "");
+
+    // Few events, the last a quarter of a second after the file's start:
+    // written then, though the buffer is far from full.
+    auto late = RunChild("tracing", {"abort-late"},
+                         {{"ZEQKelTrace", "TraceDemo"}, {"ZEQKelTraceFile", events}});
+    ASSERT_EQ(late.signal, SIGABRT) << late.output;
+    EventFile lateFile;
+    ASSERT_NO_FATAL_FAILURE(CheckEventFile(ReadWholeFile(events) + "\n]", lateFile));
+    std::vector<std::string> names;
+    for (const CallEvent& call : lateFile.calls)
+        names.push_back(call.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Model::Counted", "Model::Counted", "Model::Counted",
+                                               "Model::Slow"}));
 }
 
 TEST(TraceEventFile, TheTextOutputIsTheSameWithTheFiles)
@@ -918,6 +932,7 @@ TEST_F(TraceClockTest, EventAndFoldedFilesExactly)
     const std::string events = dir.File("e.json"), folded = dir.File("f.folded");
     const detail::MicrosecondClock clock = detail::SetTraceMicroseconds(FakeMicroseconds);
     gFakeMicroseconds = 5000000;
+    detail::SetPrintTiming(0); // the files' own times do not need the summary's
     {
         static const ZEQKelSourceFile file(SelectedPath());
         static const ZEQKelSourceFile quiet("ZEQTest/Never selected \x01.cpp");
@@ -1162,4 +1177,34 @@ TEST(TraceNames, NullTextsNameAndPrintNothing)
             std::printf("count %d\n", ZEQKelSourceFile::Assertion::Count());
         });
     EXPECT_EQ(output, "file [] 0\nname [Cls::] method null file []\ncount 0\n");
+}
+
+TEST_F(TraceClockTest, PathsBeyondTheTableAreAddedUpOnOneLine)
+{
+    // 9000 methods at top level, one unit each: 8190 paths fit the table
+    // (two of its places are its own), the others share one line.
+    zeqkel_test::TempDir dir;
+    const std::string folded = dir.File("f.folded");
+    static const ZEQKelSourceFile quiet("ZEQTest/Quiet.cpp");
+    static char names[9000][8];
+    std::vector<std::unique_ptr<ZEQKelMethodName>> methods;
+    for (int i = 0; i < 9000; ++i)
+    {
+        std::snprintf(names[i], sizeof names[i], "M%d", i);
+        methods.push_back(std::make_unique<ZEQKelMethodName>("Many", names[i], quiet));
+    }
+    detail::SetPrintTiming(0);
+    ASSERT_TRUE(detail::StartTraceOutputs(nullptr, folded.c_str()));
+    for (int round = 0; round < 2; ++round) // the second round finds every path again
+        for (const auto& method : methods)
+        {
+            ZEQKelTrace trace(*method);
+            gFakeCpuTime += 1;
+        }
+    detail::FinishTraceOutputs();
+    const auto paths = ReadFolded(ReadWholeFile(folded));
+    ASSERT_EQ(paths.size(), 8191u);
+    for (int i = 0; i < 8190; ++i)
+        EXPECT_EQ(paths.at("Many::M" + std::to_string(i)), 200) << i;
+    EXPECT_EQ(paths.at("[further call paths]"), (9000 - 8190) * 2 * 100);
 }

@@ -8,6 +8,7 @@
 //   tracing threads  a call tree on the main thread and on two more threads,
 //                    one after the other; prints "thread <id>" for each
 //   tracing abort    many calls, then an abort inside a traced call
+//   tracing abort-late  three calls and one of 300 ms, then the abort
 #include "ZEQKel.h"
 
 #include <cstdio>
@@ -175,6 +176,21 @@ void Abort()
     Aborting();
 }
 
+// Too few events to fill the buffer: the slow call's end writes them.
+void AbortLate()
+{
+    static ZEQKelMethodName method("Model", "Busy", cThisFile);
+    ZEQKelTrace trace(method);
+    for (int i = 0; i < 3; ++i)
+        Counted();
+    {
+        static ZEQKelMethodName slow("Model", "Slow", cThisFile);
+        ZEQKelTrace slowTrace(slow);
+        ::usleep(300000);
+    }
+    Aborting();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -195,6 +211,8 @@ int main(int argc, char** argv)
         Threads();
     else if (std::strcmp(mode, "abort") == 0)
         Abort();
+    else if (std::strcmp(mode, "abort-late") == 0)
+        AbortLate();
     std::printf("end\n");
     return 0;
 }
