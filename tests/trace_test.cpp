@@ -1208,3 +1208,64 @@ TEST_F(TraceClockTest, PathsBeyondTheTableAreAddedUpOnOneLine)
         EXPECT_EQ(paths.at("Many::M" + std::to_string(i)), 200) << i;
     EXPECT_EQ(paths.at("[further call paths]"), (9000 - 8190) * 2 * 100);
 }
+
+namespace
+{
+
+// A seeded random call tree of a few methods, and the folded stacks a simple
+// model expects from it.
+struct RandomTree
+{
+    std::vector<std::unique_ptr<ZEQKelMethodName>> methods;
+    std::vector<std::string> names;
+    std::map<std::string, long long> expected; // path -> own microseconds
+    unsigned int state = 12345;
+
+    unsigned int Next()
+    {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    }
+
+    // One call of a random method under `path`, with random callees.
+    void Call(const std::string& path, int depth)
+    {
+        const std::size_t which = Next() % methods.size();
+        const std::string here = path.empty() ? names[which] : path + ";" + names[which];
+        ZEQKelTrace trace(*methods[which]);
+        const int before = static_cast<int>(Next() % 3), after = static_cast<int>(Next() % 3);
+        gFakeCpuTime += before;
+        const unsigned int callees = depth < 7 ? Next() % 4 : 0;
+        for (unsigned int i = 0; i < callees; ++i)
+            Call(here, depth + 1);
+        gFakeCpuTime += after;
+        expected[here] += 100LL * (before + after);
+    }
+};
+
+} // namespace
+
+TEST_F(TraceClockTest, FoldedStacksOfARandomCallTreeMatchAModel)
+{
+    zeqkel_test::TempDir dir;
+    const std::string folded = dir.File("f.folded");
+    static const ZEQKelSourceFile quiet("ZEQTest/Quiet.cpp");
+    static char names[40][8];
+    RandomTree tree;
+    for (int i = 0; i < 40; ++i)
+    {
+        std::snprintf(names[i], sizeof names[i], "F%d", i);
+        tree.methods.push_back(std::make_unique<ZEQKelMethodName>(nullptr, names[i], quiet));
+        tree.names.push_back(names[i]);
+    }
+    detail::SetPrintTiming(0);
+    ASSERT_TRUE(detail::StartTraceOutputs(nullptr, folded.c_str()));
+    for (int i = 0; i < 300; ++i)
+        tree.Call("", 1);
+    detail::FinishTraceOutputs();
+    for (auto it = tree.expected.begin(); it != tree.expected.end();)
+        it = it->second == 0 ? tree.expected.erase(it) : std::next(it);
+    ASSERT_GT(tree.expected.size(), 2000u); // enough paths to share index places
+    ASSERT_LT(tree.expected.size(), 8000u); // and all of them in the table
+    EXPECT_EQ(ReadFolded(ReadWholeFile(folded)), tree.expected);
+}
