@@ -1186,7 +1186,7 @@ TEST_F(TraceClockTest, PathsBeyondTheTableAreAddedUpOnOneLine)
     zeqkel_test::TempDir dir;
     const std::string folded = dir.File("f.folded");
     static const ZEQKelSourceFile quiet("ZEQTest/Quiet.cpp");
-    static char names[9000][8];
+    static char names[9000][16];
     std::vector<std::unique_ptr<ZEQKelMethodName>> methods;
     for (int i = 0; i < 9000; ++i)
     {
@@ -1250,7 +1250,7 @@ TEST_F(TraceClockTest, FoldedStacksOfARandomCallTreeMatchAModel)
     zeqkel_test::TempDir dir;
     const std::string folded = dir.File("f.folded");
     static const ZEQKelSourceFile quiet("ZEQTest/Quiet.cpp");
-    static char names[40][8];
+    static char names[40][16];
     RandomTree tree;
     for (int i = 0; i < 40; ++i)
     {
