@@ -1,4 +1,5 @@
 #include "ZEQKelFile.h"
+#include "ZEQKelSignalSupport.h"
 #include "ZEQKelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,6 +21,7 @@
 #include <functional>
 #include <future>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -1080,60 +1081,11 @@ TEST_F(FileTest, LinesAndBlocksShareOneStream)
 namespace
 {
 
-std::atomic<int> gAlarms{0};
-
-void CountAlarm(int)
-{
-    gAlarms.fetch_add(1, std::memory_order_relaxed);
-}
-
-// While alive, `signal` goes to `handler`, installed without SA_RESTART, so
-// that a system call waiting in the kernel ends with EINTR.
-class SignalAction
-{
-public:
-    SignalAction(int signal, void (*handler)(int)) : mSignal(signal)
-    {
-        struct sigaction action = {};
-        action.sa_handler = handler;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = 0;
-        sigaction(mSignal, &action, &mOld);
-    }
-    // Ignoring the signal first discards one still pending, which the old
-    // action (the default: end the process) would otherwise receive.
-    ~SignalAction()
-    {
-        signal(mSignal, SIG_IGN);
-        sigaction(mSignal, &mOld, nullptr);
-    }
-    SignalAction(const SignalAction&) = delete;
-    SignalAction& operator=(const SignalAction&) = delete;
-
-private:
-    int mSignal;
-    struct sigaction mOld;
-};
-
-// While alive, SIGALRM arrives every `microseconds`.
-class IntervalTimer
-{
-public:
-    explicit IntervalTimer(long microseconds)
-    {
-        itimerval timer = {};
-        timer.it_interval.tv_usec = microseconds;
-        timer.it_value.tv_usec = microseconds;
-        setitimer(ITIMER_REAL, &timer, nullptr);
-    }
-    ~IntervalTimer()
-    {
-        const itimerval off = {};
-        setitimer(ITIMER_REAL, &off, nullptr);
-    }
-    IntervalTimer(const IntervalTimer&) = delete;
-    IntervalTimer& operator=(const IntervalTimer&) = delete;
-};
+using zeqkel_test::AlarmBlocked;
+using zeqkel_test::CountAlarm;
+using zeqkel_test::gAlarms;
+using zeqkel_test::IntervalTimer;
+using zeqkel_test::SignalAction;
 
 // Writes all of `text` to a descriptor; false when the reader has gone.
 bool WriteAll(int descriptor, const std::string& text)
@@ -1199,10 +1151,7 @@ TEST_F(FileTest, SignalsInterruptNoLine)
         // them. It blocks the timer's signal, which is thus taken by the
         // reader, this thread.
         std::atomic<bool> go{false};
-        sigset_t alarm, before;
-        sigemptyset(&alarm);
-        sigaddset(&alarm, SIGALRM);
-        pthread_sigmask(SIG_BLOCK, &alarm, &before);
+        std::optional<AlarmBlocked> blocked(std::in_place);
         std::thread writer(
             [&]
             {
@@ -1226,7 +1175,7 @@ TEST_F(FileTest, SignalsInterruptNoLine)
                 }
                 close(out);
             });
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        blocked.reset();
 
         {
             ZEQKelFile file(ZEQKelString(pipePath.c_str()), "rb");
