@@ -58,6 +58,20 @@ protected:
         return mStream;
     }
 
+    // A read at the end of `stream` gives nothing, and tells the end from an
+    // error.
+    static void ExpectTheEnd(std::FILE* stream)
+    {
+        char out[10];
+        std::size_t count = 0;
+        errno = EBADF;
+        EXPECT_EQ(Reader(stream).Read(out, sizeof out, count), End::Stream);
+        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(errno, 0);
+        EXPECT_TRUE(std::feof(stream));
+        EXPECT_FALSE(std::ferror(stream));
+    }
+
     zeqkel_test::TempDir mDir;
     std::vector<char> mStreamBuffer;
     std::FILE* mStream = nullptr;
@@ -142,13 +156,7 @@ TYPED_TEST(LineReaderTest, ReadsLinesAsTheModelSays)
                 at += count;
                 ASSERT_EQ(PositionOf(stream), static_cast<long>(at));
             }
-            Reader reader(stream);
-            std::size_t count = 0;
-            EXPECT_EQ(reader.Read(out.data(), 10, count), End::Stream);
-            EXPECT_EQ(count, 0u);
-            EXPECT_EQ(errno, 0);
-            EXPECT_TRUE(std::feof(stream));
-            EXPECT_FALSE(std::ferror(stream));
+            TestFixture::ExpectTheEnd(stream);
         }
 }
 
@@ -224,12 +232,7 @@ TYPED_TEST(LineReaderTest, TellsAnErrorFromTheEnd)
     EXPECT_FALSE(std::feof(folder));
     std::fclose(folder);
 
-    std::FILE* const empty = this->Open("");
-    errno = EBADF;
-    EXPECT_EQ(Reader(empty).Read(out, sizeof out, count), End::Stream);
-    EXPECT_EQ(errno, 0);
-    EXPECT_TRUE(std::feof(empty));
-    EXPECT_FALSE(std::ferror(empty));
+    TestFixture::ExpectTheEnd(this->Open(""));
 }
 
 TYPED_TEST(LineReaderTest, InterruptedReadsGoOn)

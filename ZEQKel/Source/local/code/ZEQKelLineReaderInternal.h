@@ -23,7 +23,7 @@
 //                         the read pointers of its public FILE structure,
 //                         _IO_read_ptr and _IO_read_end, where the inline
 //                         getc_unlocked takes them from too. The reader
-//                         searches them where they lie, sixteen at a time,
+//                         searches them where they lie, many at a time,
 //                         and takes a line by moving _IO_read_ptr: a line
 //                         that lies whole in the buffer is handed out in
 //                         place, with no copy at all (TakeBufferedLine).
