@@ -1222,8 +1222,14 @@ TEST_F(FileTest, PositionTextsFitTheFilesOwnBuffer)
 {
     // The text buffer is the file's last member: on the heap, a character
     // written past it lies past the object's block, which the address
-    // sanitizer reports.
-    const std::unique_ptr<ZEQKelFile> file(new ZEQKelFile(PathOf("far.bin"), "w+b"));
+    // sanitizer reports. (A final class of the same size, so that it may be
+    // deleted.)
+    struct HeapFile final : ZEQKelFile
+    {
+        using ZEQKelFile::ZEQKelFile;
+    };
+    static_assert(sizeof(HeapFile) == sizeof(ZEQKelFile));
+    const std::unique_ptr<HeapFile> file(new HeapFile(PathOf("far.bin"), "w+b"));
     ASSERT_TRUE(file->good());
     EXPECT_STREQ(file->GetPos(), "");
     EXPECT_STREQ(file->GetLinePos(), "");

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -82,7 +83,14 @@ using Policies = testing::Types<detail::GlibcStreamBuffer, detail::PortableStrea
 #else
 using Policies = testing::Types<detail::PortableStreamBuffer>;
 #endif
-TYPED_TEST_SUITE(LineReaderTest, Policies);
+struct PolicyNames
+{
+    template <class Buffer> static std::string GetName(int)
+    {
+        return std::is_same_v<Buffer, detail::PortableStreamBuffer> ? "Portable" : "Glibc";
+    }
+};
+TYPED_TEST_SUITE(LineReaderTest, Policies, PolicyNames);
 
 // What one read of at most `room` characters from `at` gives.
 template <class End> struct ModelRead

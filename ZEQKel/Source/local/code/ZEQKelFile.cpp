@@ -624,6 +624,7 @@ bool ZEQKelFile::GetLine(char* buffer, int size, int rememberPos)
     reader.Read(buffer, static_cast<std::size_t>(size) - 1, count);
     if (count == 0)
     {
+        // 0 at the end of the file, the C library's number after an error.
         mErrno = errno;
         return false;
     }
@@ -652,6 +653,8 @@ bool ZEQKelFile::GetLine(ZEQKelString& line, int rememberPos)
         mErrno = errno;
         return false;
     }
+    // The characters may lie in the stream's buffer: nothing below uses the
+    // stream before they are copied.
     const std::size_t length = TrimmedLength(store.Chars(), reader.TextLength(store.Count()));
     // An empty line shares the empty string and so needs no memory.
     ZEQKelString text;
