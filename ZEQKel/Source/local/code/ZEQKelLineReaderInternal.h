@@ -35,8 +35,8 @@
 // path on machines that have the other). Both are compiled in every build
 // with glibc, and the reader's own tests run both.
 //
-// Neither policy takes the stream's lock: a file is used by one thread at a
-// time.
+// Neither policy takes the stream's lock for its characters: a file is used
+// by one thread at a time.
 //
 // Errors. Before the C library is asked for characters errno is cleared, so
 // that after a read that gave nothing errno is 0 at the end of the stream and
