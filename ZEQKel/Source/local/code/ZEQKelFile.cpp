@@ -407,16 +407,17 @@ std::FILE* OpenStream(const char* name, const char* mode)
 bool IsControlCharacter(char c)
 {
     const unsigned char code = static_cast<unsigned char>(c);
-    return code < 32 || code == 127;
+    return code < 32 ? true : code == 127;
 }
 
 // The length of a line's text of `length` characters, less its trailing
 // control characters.
 std::size_t TrimmedLength(const char* chars, std::size_t length)
 {
-    while (length > 0 && IsControlCharacter(chars[length - 1]))
-        --length;
-    return length;
+    const char* end = chars + length;
+    while (end != chars && IsControlCharacter(end[-1]))
+        --end;
+    return static_cast<std::size_t>(end - chars);
 }
 
 // The characters of one whole line: where they lie in the stream's buffer
