@@ -506,13 +506,21 @@ class ZEQKelTokenizer
 public:
     /// A tokenizer over text, splitting at every byte of delimiters.
     ZEQKelTokenizer(std::string_view text, std::string_view delimiters) noexcept
-        : mNext(text.data()), mEnd(text.data() + text.size()), mDelimiters{}
+        : mNext(text.data()), mEnd(text.data() + text.size()), mDelimiters{}, mOnlyDelimiter(-1)
     {
+        int distinct = 0;
         for (const char c : delimiters)
         {
             const unsigned char byte = static_cast<unsigned char>(c);
+            if (!IsDelimiter(c))
+            {
+                ++distinct;
+                mOnlyDelimiter = byte;
+            }
             mDelimiters[byte >> 6] |= std::uint64_t{1} << (byte & 63u);
         }
+        if (distinct != 1)
+            mOnlyDelimiter = -1;
     }
 
     /// The next token into token, and true; false with token unchanged when
@@ -580,11 +588,13 @@ public:
     iterator end() const noexcept { return iterator(); }
 
 private:
-    bool IsDelimiter(char c) const noexcept
+    // 1 when c is a delimiter, else 0.
+    std::uint64_t DelimiterBit(char c) const noexcept
     {
         const unsigned char byte = static_cast<unsigned char>(c);
         return (mDelimiters[byte >> 6] >> (byte & 63u)) & 1u;
     }
+    bool IsDelimiter(char c) const noexcept { return DelimiterBit(c) != 0; }
 
     // The token at or after next into token, moving next behind the delimiter
     // that ends it; false when only delimiters are left.
@@ -599,8 +609,22 @@ private:
             return false;
         }
         const char* const start = at;
-        while (++at != mEnd && !IsDelimiter(*at))
+        if (mOnlyDelimiter >= 0)
         {
+            // One delimiter: the C library's memchr finds it many bytes at a time.
+            const void* const stop = std::memchr(at, mOnlyDelimiter, static_cast<std::size_t>(mEnd - at));
+            at = stop ? static_cast<const char*>(stop) : mEnd;
+        }
+        else
+        {
+            // Four bytes a round while they last: one test of four
+            // look-ups, which long tokens pass at once.
+            ++at;
+            while (mEnd - at >= 4 && (DelimiterBit(at[0]) | DelimiterBit(at[1]) |
+                                      DelimiterBit(at[2]) | DelimiterBit(at[3])) == 0)
+                at += 4;
+            while (at != mEnd && !IsDelimiter(*at))
+                ++at;
         }
         token = std::string_view(start, static_cast<std::size_t>(at - start));
         next = at == mEnd ? at : at + 1;
@@ -609,7 +633,8 @@ private:
 
     const char* mNext; // where the next token is looked for
     const char* mEnd;  // behind the text
-    std::uint64_t mDelimiters[4];
+    std::uint64_t mDelimiters[4]; // bit c of the 256 is set for each delimiter c
+    int mOnlyDelimiter;           // the delimiter when there is only one, else -1
 };
 #endif
 
