@@ -23,17 +23,8 @@ read -r -a build_link <<<"$link_flags"
 family() { # <compiler>: gnu or clang
   if "$1" --version 2>/dev/null | grep -qi clang; then echo clang; else echo gnu; fi
 }
-# The name of a standard for this compiler: Clang 14 knows C++20 also as c++2a.
-standard_flag() { # <compiler> <year>
-  local name
-  for name in "c++$2" "c++2a"; do
-    if echo | "$1" -std="$name" -fsyntax-only -x c++ - >/dev/null 2>&1; then
-      echo "$name"
-      return
-    fi
-  done
-  echo "c++$2"
-}
+# shellcheck source=tools/standard-flag.sh
+source "$(dirname "$0")/standard-flag.sh"
 
 compilers=("$build_compiler")
 case "$(family "$build_compiler")" in gnu) other=clang++ ;; *) other=g++ ;; esac
