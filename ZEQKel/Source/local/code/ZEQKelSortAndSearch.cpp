@@ -283,75 +283,66 @@ struct ScanStart
 // start.
 template <typename Sides> bool ExchangeBlockPairs(int* first, int* last, Sides& sides, ScanStart& rest)
 {
-    // One end's current block: its offsets and how far they are used.
-    struct BlockSide
-    {
-        int* block = nullptr; // the front block's start, the back block's end
-        unsigned char offsets[cBlockSize];
-        int count = 0, next = 0;
-        bool pending = false; // misplaced elements whose offsets are not recorded yet
-        bool Done() const { return next == count && !pending; }
-        bool Holds() const { return pending || next < count; }
-    };
-    BlockSide front, back;
-    front.block = first;
-    back.block = last;
+    unsigned char frontOffsets[cBlockSize];
+    unsigned char backOffsets[cBlockSize];
+    int frontCount = 0, backCount = 0, frontNext = 0, backNext = 0;
+    // Blocks with misplaced elements whose offsets are not recorded yet.
+    bool frontPending = false, backPending = false;
+    int* frontBlock = first; // the front block being exchanged
+    int* backBlock = last;   // the end of the back block being exchanged
     int* unscannedBegin = first;
     int* unscannedEnd = last;
     for (;;)
     {
-        if (front.Done())
+        if (frontNext == frontCount && !frontPending)
         {
             if (unscannedEnd - unscannedBegin < cBlockSize)
                 break;
-            front.block = unscannedBegin;
+            frontBlock = unscannedBegin;
             unscannedBegin += cBlockSize;
-            front.next = front.count = 0;
-            const int probe = sides.ProbeFront(front.block);
+            frontNext = frontCount = 0;
+            const int probe = sides.ProbeFront(frontBlock);
             if (probe < 0)
                 return false;
-            front.pending = probe > 0;
+            frontPending = probe > 0;
         }
-        if (back.Done())
+        if (backNext == backCount && !backPending)
         {
             if (unscannedEnd - unscannedBegin < cBlockSize)
                 break;
-            back.block = unscannedEnd;
+            backBlock = unscannedEnd;
             unscannedEnd -= cBlockSize;
-            back.next = back.count = 0;
-            const int probe = sides.ProbeBack(back.block);
+            backNext = backCount = 0;
+            const int probe = sides.ProbeBack(backBlock);
             if (probe < 0)
                 return false;
-            back.pending = probe > 0;
+            backPending = probe > 0;
         }
-        if (!front.Holds() || !back.Holds())
+        if (!(frontPending || frontNext < frontCount) || !(backPending || backNext < backCount))
             continue;
-        if (front.pending)
+        if (frontPending)
         {
-            front.count = sides.ScanFront(front.block, front.offsets);
-            front.pending = false;
+            frontCount = sides.ScanFront(frontBlock, frontOffsets);
+            frontPending = false;
         }
-        if (back.pending)
+        if (backPending)
         {
-            back.count = sides.ScanBack(back.block, back.offsets);
-            back.pending = false;
+            backCount = sides.ScanBack(backBlock, backOffsets);
+            backPending = false;
         }
-        const int pairs = std::min(front.count - front.next, back.count - back.next);
+        const int pairs = std::min(frontCount - frontNext, backCount - backNext);
         for (int k = 0; k < pairs; ++k)
-            sides.Exchange(front.block + front.offsets[front.next + k],
-                           back.block - 1 - back.offsets[back.next + k]);
-        front.next += pairs;
-        back.next += pairs;
+            sides.Exchange(frontBlock + frontOffsets[frontNext + k],
+                           backBlock - 1 - backOffsets[backNext + k]);
+        frontNext += pairs;
+        backNext += pairs;
     }
-    // Up to the next misplaced element in front, down to the next one at the
-    // back (or the whole of a block not looked into): all else outside the
-    // unscanned middle is in place.
-    rest.upFrom = front.pending              ? front.block
-                  : front.next < front.count ? front.block + front.offsets[front.next]
-                                             : unscannedBegin;
-    rest.downFrom = back.pending             ? back.block
-                    : back.next < back.count ? back.block - back.offsets[back.next]
-                                             : unscannedEnd;
+    rest.upFrom = frontPending             ? frontBlock
+                  : frontNext < frontCount ? frontBlock + frontOffsets[frontNext]
+                                           : unscannedBegin;
+    rest.downFrom = backPending            ? backBlock
+                    : backNext < backCount ? backBlock - backOffsets[backNext]
+                                           : unscannedEnd;
     return true;
 }
 
