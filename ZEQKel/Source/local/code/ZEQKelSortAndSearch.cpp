@@ -337,6 +337,9 @@ template <typename Sides> bool ExchangeBlockPairs(int* first, int* last, Sides& 
         frontNext += pairs;
         backNext += pairs;
     }
+    // Up to the next misplaced element in front, down to the next one at the
+    // back (or the whole of a block not looked into): all else outside the
+    // unscanned middle is in place.
     rest.upFrom = frontPending             ? frontBlock
                   : frontNext < frontCount ? frontBlock + frontOffsets[frontNext]
                                            : unscannedBegin;
