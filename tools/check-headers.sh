@@ -82,18 +82,8 @@ if command -v clang++ >/dev/null; then
   fi
 fi
 
-# The name of a standard for this compiler: Clang 14 knows C++23 as c++2b.
-standard_flag() { # <compiler> <year>
-  local name draft
-  case "$2" in 17) draft=c++1z ;; 20) draft=c++2a ;; 23) draft=c++2b ;; esac
-  for name in "c++$2" "$draft"; do
-    if echo | "${1%@*}" -std="$name" -fsyntax-only -x c++ - >/dev/null 2>&1; then
-      echo "$name"
-      return
-    fi
-  done
-  echo "c++$2"
-}
+# shellcheck source=tools/standard-flag.sh
+source "$(dirname "$0")/standard-flag.sh"
 
 jobs="$work/jobs"
 : >"$jobs"
