@@ -135,10 +135,13 @@ iwyu_check() { # <source> <include flags...>
 if command -v include-what-you-use >/dev/null; then
   # The generated export header comes through its public wrapper; and this
   # version of the tool maps std::in_place to an internal header of
-  # libstdc++, where <utility> is the standard one.
+  # libstdc++, where <utility> is the standard one, and the character traits
+  # that std::string_view's own members use to <string>, where <string_view>
+  # declares them too.
   cat >"$work/iwyu.imp" <<'MAPPING'
 [ { "include": ["\"ZEQKelExportGenerated.h\"", "private", "\"ZEQKelExport.h\"", "public"] },
-  { "include": ["<bits/utility.h>", "private", "<utility>", "public"] } ]
+  { "include": ["<bits/utility.h>", "private", "<utility>", "public"] },
+  { "symbol": ["std::char_traits", "private", "<string_view>", "public"] } ]
 MAPPING
   export -f iwyu_check
   include_flags=()
