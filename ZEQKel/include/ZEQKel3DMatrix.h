@@ -19,9 +19,11 @@
 /// Element (i, j) is component j of row i, and the matrix acts on column
 /// vectors (M * v). A plain value that never allocates; Inverse and solve
 /// report a singular matrix in their result and leave their output
-/// untouched. As for the vector, every operation that rounds is compiled into
-/// the library, so results do not depend on the caller's compiler flags; the
-/// header keeps inline only what moves or negates elements.
+/// untouched. As for the vector, results do not depend on the caller's
+/// compiler flags (within the limit the vector states for a process running
+/// with flush-to-zero): the header keeps inline only what moves or negates
+/// elements and the sums of `+=` and `-=`, fenced as the vector's are; every
+/// other operation that rounds is compiled into the library.
 class ZEQKEL_EXPORT ZEQKel3DMatrix : public ZEQKelRoot
 {
     ZEQKEL_CLASS_PATTERN(ZEQKel3DMatrix)
@@ -77,10 +79,21 @@ public:
     /// The transpose: row i is (m_0i, m_1i, m_2i).
     ZEQKel3DMatrix Transpose() const;
 
-    /// Adds m row by row with the vector's +=; returns this matrix.
-    ZEQKel3DMatrix& operator+=(const ZEQKel3DMatrix& m);
+    /// Adds m row by row with the vector's +=; returns this matrix. Inline
+    /// as the vector's is: one fenced rounding per element.
+    ZEQKel3DMatrix& operator+=(const ZEQKel3DMatrix& m)
+    {
+        for (unsigned int i = 0; i < 3; ++i)
+            mRow[i] += m.mRow[i];
+        return *this;
+    }
     /// Subtracts m row by row with the vector's -=; returns this matrix.
-    ZEQKel3DMatrix& operator-=(const ZEQKel3DMatrix& m);
+    ZEQKel3DMatrix& operator-=(const ZEQKel3DMatrix& m)
+    {
+        for (unsigned int i = 0; i < 3; ++i)
+            mRow[i] -= m.mRow[i];
+        return *this;
+    }
     /// Multiplies every element by d; returns this matrix.
     ZEQKel3DMatrix& operator*=(double d);
     /// Multiplies every element by the reciprocal 1.0 / d; returns this matrix.

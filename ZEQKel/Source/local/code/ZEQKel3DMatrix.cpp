@@ -10,8 +10,9 @@
 // floating-point contraction to keep them.
 //
 // The work is done by the file's own functions below, which the members and
-// `solve` call: exported members may be interposed and so are not inlined
-// into one another, while these are.
+// `solve` call: without link-time optimisation an exported member is not
+// inlined into the members of another file, nor reliably into those of this
+// one, while these file-local functions are.
 //
 // There is no tolerance for singularity: only a determinant of exactly 0 (or
 // not a number) is refused, and a nearly singular matrix is inverted.
@@ -55,6 +56,13 @@ ZEQKel3DMatrix::ZEQKel3DMatrix(double angle, unsigned int axis)
 
 namespace
 {
+
+// += and -= were exported functions before they moved into the header, and
+// programs built then still call them. Naming them here makes the library
+// emit them, with the class's export.
+using Accumulation = ZEQKel3DMatrix& (ZEQKel3DMatrix::*)(const ZEQKel3DMatrix&);
+[[maybe_unused]] __attribute__((used)) const Accumulation cAccumulations[] = {
+    &ZEQKel3DMatrix::operator+=, &ZEQKel3DMatrix::operator-=};
 
 ZEQKel3DMatrix TransposeOf(const ZEQKel3DMatrix& m)
 {
@@ -132,20 +140,6 @@ ZEQKel3DMatrix ZEQKel3DMatrix::OuterProduct(const ZEQKel3DVector& a, const ZEQKe
 ZEQKel3DMatrix ZEQKel3DMatrix::Transpose() const
 {
     return TransposeOf(*this);
-}
-
-ZEQKel3DMatrix& ZEQKel3DMatrix::operator+=(const ZEQKel3DMatrix& m)
-{
-    for (unsigned int i = 0; i < 3; ++i)
-        mRow[i] = detail::Sum(mRow[i], m.mRow[i]);
-    return *this;
-}
-
-ZEQKel3DMatrix& ZEQKel3DMatrix::operator-=(const ZEQKel3DMatrix& m)
-{
-    for (unsigned int i = 0; i < 3; ++i)
-        mRow[i] = detail::Difference(mRow[i], m.mRow[i]);
-    return *this;
 }
 
 ZEQKel3DMatrix& ZEQKel3DMatrix::operator*=(double d)
