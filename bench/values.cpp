@@ -115,9 +115,10 @@ void LibraryMatrixAccumulate(benchmark::State& state)
     std::array<ZEQKel3DMatrix, cStream> stream;
     for (int i = 0; i < cStream; ++i)
         stream[i] = ZEQKel3DMatrix(0.001 * i, unsigned(i % 3));
-    const ZEQKel3DMatrix b = ZEQKel3DMatrix(0.3, 0) * ZEQKel3DMatrix(0.2, 1);
+    double b = 0.75;
     for (auto _ : state)
     {
+        benchmark::DoNotOptimize(b);
         ZEQKel3DMatrix acc = ZEQKel3DMatrix::Zero();
         for (const ZEQKel3DMatrix& m : stream)
             acc += m * b;
@@ -132,17 +133,15 @@ void StdMatrixAccumulate(benchmark::State& state)
         stream.push_back(i % 3 == 0   ? PlainRotation(0.001 * i, 0)
                          : i % 3 == 1 ? PlainRotation(0.001 * i, 1)
                                       : PlainZRotation(0.001 * i));
-    const Plain b = PlainProduct(PlainRotation(0.3, 0), PlainRotation(0.2, 1));
+    double b = 0.75;
     for (auto _ : state)
     {
+        benchmark::DoNotOptimize(b);
         Plain acc = {};
         for (const Plain& m : stream)
-        {
-            const Plain product = PlainProduct(m, b);
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 3; ++j)
-                    acc.m[i][j] = acc.m[i][j] + product.m[i][j];
-        }
+                    acc.m[i][j] = acc.m[i][j] + m.m[i][j] * b;
         benchmark::DoNotOptimize(acc);
     }
 }

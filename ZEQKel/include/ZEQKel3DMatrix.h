@@ -22,8 +22,9 @@
 /// untouched. As for the vector, results do not depend on the caller's
 /// compiler flags (within the limit the vector states for a process running
 /// with flush-to-zero): the header keeps inline only what moves or negates
-/// elements and the sums of `+=` and `-=`, fenced as the vector's are; every
-/// other operation that rounds is compiled into the library.
+/// elements and the sums, differences and scalings by a factor (one rounding
+/// per element), fenced as the vector's are; every other operation that
+/// rounds is compiled into the library.
 class ZEQKEL_EXPORT ZEQKel3DMatrix : public ZEQKelRoot
 {
     ZEQKEL_CLASS_PATTERN(ZEQKel3DMatrix)
@@ -95,20 +96,34 @@ public:
         return *this;
     }
     /// Multiplies every element by d; returns this matrix.
-    ZEQKel3DMatrix& operator*=(double d);
+    ZEQKel3DMatrix& operator*=(double d)
+    {
+        for (ZEQKel3DVector& row : mRow)
+            row *= d;
+        return *this;
+    }
     /// Multiplies every element by the reciprocal 1.0 / d; returns this matrix.
     ZEQKel3DMatrix& operator/=(double d);
     /// this = this * m; m may be this matrix itself.
     ZEQKel3DMatrix& operator*=(const ZEQKel3DMatrix& m);
 
     /// The sum; this matrix is unchanged.
-    ZEQKel3DMatrix operator+(const ZEQKel3DMatrix& m) const;
+    ZEQKel3DMatrix operator+(const ZEQKel3DMatrix& m) const
+    {
+        return ZEQKel3DMatrix(mRow[0] + m.mRow[0], mRow[1] + m.mRow[1], mRow[2] + m.mRow[2]);
+    }
     /// The difference this - m; this matrix is unchanged.
-    ZEQKel3DMatrix operator-(const ZEQKel3DMatrix& m) const;
+    ZEQKel3DMatrix operator-(const ZEQKel3DMatrix& m) const
+    {
+        return ZEQKel3DMatrix(mRow[0] - m.mRow[0], mRow[1] - m.mRow[1], mRow[2] - m.mRow[2]);
+    }
     /// The product this * m.
     ZEQKel3DMatrix operator*(const ZEQKel3DMatrix& m) const;
     /// Every element times d.
-    ZEQKel3DMatrix operator*(double d) const;
+    ZEQKel3DMatrix operator*(double d) const
+    {
+        return ZEQKel3DMatrix(mRow[0] * d, mRow[1] * d, mRow[2] * d);
+    }
     /// Every element times the reciprocal 1.0 / d.
     ZEQKel3DMatrix operator/(double d) const;
     /// M * v: component i is the dot product of row i with v.

@@ -57,12 +57,19 @@ ZEQKel3DMatrix::ZEQKel3DMatrix(double angle, unsigned int axis)
 namespace
 {
 
-// += and -= were exported functions before they moved into the header, and
-// programs built then still call them. Naming them here makes the library
-// emit them, with the class's export.
+// The sums, differences and scalings were exported functions before they
+// moved into the header, and programs built then still call them. Naming them
+// here makes the library emit them, with the class's export.
 using Accumulation = ZEQKel3DMatrix& (ZEQKel3DMatrix::*)(const ZEQKel3DMatrix&);
+using Combination = ZEQKel3DMatrix (ZEQKel3DMatrix::*)(const ZEQKel3DMatrix&) const;
 [[maybe_unused]] __attribute__((used)) const Accumulation cAccumulations[] = {
     &ZEQKel3DMatrix::operator+=, &ZEQKel3DMatrix::operator-=};
+[[maybe_unused]] __attribute__((used)) const Combination cCombinations[] = {
+    &ZEQKel3DMatrix::operator+, &ZEQKel3DMatrix::operator-};
+[[maybe_unused]] __attribute__((used)) ZEQKel3DMatrix& (ZEQKel3DMatrix::*const cScaling)(double) =
+    &ZEQKel3DMatrix::operator*=;
+[[maybe_unused]] __attribute__((used)) ZEQKel3DMatrix (ZEQKel3DMatrix::*const cScaled)(double)
+    const = &ZEQKel3DMatrix::operator*;
 
 ZEQKel3DMatrix TransposeOf(const ZEQKel3DMatrix& m)
 {
@@ -142,12 +149,6 @@ ZEQKel3DMatrix ZEQKel3DMatrix::Transpose() const
     return TransposeOf(*this);
 }
 
-ZEQKel3DMatrix& ZEQKel3DMatrix::operator*=(double d)
-{
-    *this = ScaledMatrix(*this, d);
-    return *this;
-}
-
 ZEQKel3DMatrix& ZEQKel3DMatrix::operator/=(double d)
 {
     *this = ScaledMatrix(*this, 1.0 / d);
@@ -160,30 +161,11 @@ ZEQKel3DMatrix& ZEQKel3DMatrix::operator*=(const ZEQKel3DMatrix& m)
     return *this;
 }
 
-ZEQKel3DMatrix ZEQKel3DMatrix::operator+(const ZEQKel3DMatrix& m) const
-{
-    return ZEQKel3DMatrix(detail::Sum(mRow[0], m.mRow[0]), detail::Sum(mRow[1], m.mRow[1]),
-                          detail::Sum(mRow[2], m.mRow[2]));
-}
-
-ZEQKel3DMatrix ZEQKel3DMatrix::operator-(const ZEQKel3DMatrix& m) const
-{
-    return ZEQKel3DMatrix(detail::Difference(mRow[0], m.mRow[0]),
-                          detail::Difference(mRow[1], m.mRow[1]),
-                          detail::Difference(mRow[2], m.mRow[2]));
-}
-
 ZEQKel3DMatrix ZEQKel3DMatrix::operator*(const ZEQKel3DMatrix& m) const
 {
     ZEQKel3DMatrix result(*this);
     MultiplyInPlace(result, m);
     return result;
-}
-
-// Built in place from the scaled rows: no copy of this matrix first.
-ZEQKel3DMatrix ZEQKel3DMatrix::operator*(double d) const
-{
-    return ScaledMatrix(*this, d);
 }
 
 ZEQKel3DMatrix ZEQKel3DMatrix::operator/(double d) const

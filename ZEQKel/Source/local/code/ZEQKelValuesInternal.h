@@ -37,11 +37,6 @@ inline double Norm(const ZEQKel3DVector& v)
     return std::sqrt(DotProduct(v, v));
 }
 
-inline ZEQKel3DVector Sum(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
-{
-    return ZEQKel3DVector(a.X() + b.X(), a.Y() + b.Y(), a.Z() + b.Z());
-}
-
 inline ZEQKel3DVector Difference(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
 {
     return ZEQKel3DVector(a.X() - b.X(), a.Y() - b.Y(), a.Z() - b.Z());
