@@ -492,6 +492,22 @@ ZEQKEL_EXPORT int ZEQKelConvertDoubleToString(double value, char* buffer, int bu
                                               int precision, int width, char fill, int alignment,
                                               int upperCaseExponent, char unused);
 
+/// The settings of ZEQKelConvertDoubleToString by name, each defaulting to
+/// the plain form: six digits after the point, no field, 'e'.
+struct ZEQKelNumberFormat
+{
+    int precision = 6;              ///< Digits after the point.
+    int width = -1;                 ///< Minimum field width; -1 for none.
+    char fill = ' ';                ///< Pads the field up to width.
+    int alignment = 0;              ///< 0 before the sign, 1 after it, other: after the number.
+    bool upperCaseExponent = false; ///< 'E' rather than 'e'.
+};
+
+/// Writes value as the positional form does with the same settings: the same
+/// bytes and the same result for every value.
+ZEQKEL_EXPORT int ZEQKelConvertDoubleToString(double value, char* buffer, int bufferSize,
+                                              const ZEQKelNumberFormat& format = {});
+
 // ---- end of number formatting ---------------------------------------------
 
 #endif

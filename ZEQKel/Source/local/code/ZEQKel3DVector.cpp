@@ -504,4 +504,12 @@ int ZEQKelConvertDoubleToString(double value, char* buffer, int bufferSize, int 
     return static_cast<int>(out - buffer);
 }
 
+int ZEQKelConvertDoubleToString(double value, char* buffer, int bufferSize,
+                                const ZEQKelNumberFormat& format)
+{
+    return ZEQKelConvertDoubleToString(value, buffer, bufferSize, format.precision, format.width,
+                                       format.fill, format.alignment,
+                                       format.upperCaseExponent ? 1 : 0, '\0');
+}
+
 // ---- end of number formatting ---------------------------------------------
