@@ -192,6 +192,66 @@ TEST(Matrix3D, InverseIsTheAdjugateTimesTheReciprocal)
                        {0x1.c71c71c71c71cp-5, -0x1.c71c71c71c71cp-4, 0x1.1c71c71c71c72p-2}});
 }
 
+// Dense matrices of nine different small integers: every cofactor and the
+// determinant are exact in integers, so each element of the inverse is known
+// to the bit as cofactor * (1 / det), computed here from integer cofactors
+// alone. solve is held against the same integer adjugate in long double.
+TEST(Matrix3D, InverseOfDenseMatricesAgainstIntegerCofactors)
+{
+    std::mt19937 random(31);
+    int tested = 0;
+    while (tested < 200)
+    {
+        long long e[3][3];
+        bool distinct = true;
+        for (int k = 0; k < 9; ++k)
+        {
+            e[k / 3][k % 3] = static_cast<long long>(random() % 41) - 20;
+            for (int j = 0; j < k; ++j)
+                distinct = distinct && e[j / 3][j % 3] != e[k / 3][k % 3];
+        }
+        // cofactor[i][j] is the (j, i) cofactor: the adjugate's element.
+        long long adjugate[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+            {
+                const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
+                adjugate[i][j] = e[r0][c0] * e[r1][c1] - e[r0][c1] * e[r1][c0];
+            }
+        const long long det =
+            e[0][0] * adjugate[0][0] + e[0][1] * adjugate[1][0] + e[0][2] * adjugate[2][0];
+        if (!distinct || det == 0)
+            continue;
+        ++tested;
+
+        auto row = [&e](int i) {
+            return ZEQKel3DVector(static_cast<double>(e[i][0]), static_cast<double>(e[i][1]),
+                                  static_cast<double>(e[i][2]));
+        };
+        const ZEQKel3DMatrix m(row(0), row(1), row(2));
+        ASSERT_EQ(m.Determinant(), double(det));
+        ZEQKel3DMatrix inverse;
+        ASSERT_EQ(m.Inverse(inverse), 1);
+        const double reciprocal = 1.0 / double(det);
+        for (unsigned int i = 0; i < 3; ++i)
+            for (unsigned int j = 0; j < 3; ++j)
+                ASSERT_TRUE(SameBits(inverse[i][j], double(adjugate[i][j]) * reciprocal))
+                    << "(" << i << ", " << j << ") of matrix " << tested;
+
+        const long long b[3] = {3, -7, 11};
+        ZEQKel3DVector x;
+        ASSERT_EQ(solve(m, ZEQKel3DVector(3, -7, 11), x), 1);
+        for (unsigned int i = 0; i < 3; ++i)
+        {
+            const long long numerator =
+                adjugate[i][0] * b[0] + adjugate[i][1] * b[1] + adjugate[i][2] * b[2];
+            const long double exact = static_cast<long double>(numerator) / det;
+            ASSERT_NEAR(x[i], static_cast<double>(exact), 1e-12 * (1.0 + std::fabs(double(exact))))
+                << "component " << i << " of matrix " << tested;
+        }
+    }
+}
+
 TEST(Matrix3D, SingularMatricesLeaveTheOutputUntouched)
 {
     const ZEQKel3DMatrix singular[] = {
