@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -250,6 +251,27 @@ TEST(Matrix3D, InverseOfDenseMatricesAgainstIntegerCofactors)
                 << "component " << i << " of matrix " << tested;
         }
     }
+}
+
+// On the heap each matrix is a block of exactly its size, so that under the
+// address sanitizer a compound operator that reads or writes one element past
+// either matrix is caught.
+TEST(Matrix3D, CompoundOperatorsStayInsideExactSizeObjects)
+{
+    const std::unique_ptr<ZEQKel3DMatrix> sum(new ZEQKel3DMatrix(cTridiagonal));
+    const std::unique_ptr<const ZEQKel3DMatrix> addend(new ZEQKel3DMatrix(Diagonal(1, 2, 3)));
+    *sum += *addend;
+    ExpectElements(*sum, {{3, 1, 0}, {1, 5, 1}, {0, 1, 7}});
+    *sum -= *addend;
+    ExpectElements(*sum, {{2, 1, 0}, {1, 3, 1}, {0, 1, 4}});
+    *sum *= 0.5;
+    ExpectElements(*sum, {{1, 0.5, 0}, {0.5, 1.5, 0.5}, {0, 0.5, 2}});
+    *sum *= *addend;
+    ExpectElements(*sum, {{1, 1, 0}, {0.5, 3, 1.5}, {0, 1, 6}});
+    *sum /= 0.5;
+    ExpectElements(*sum, {{2, 2, 0}, {1, 6, 3}, {0, 2, 12}});
+    ExpectElements(*sum + *addend, {{3, 2, 0}, {1, 8, 3}, {0, 2, 15}});
+    ExpectElements(*sum - *addend, {{1, 2, 0}, {1, 4, 3}, {0, 2, 9}});
 }
 
 TEST(Matrix3D, SingularMatricesLeaveTheOutputUntouched)

@@ -6,7 +6,9 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 
 namespace
@@ -454,6 +456,31 @@ TEST(Variant, CheckedReadsTellAStoredZeroFromARefusal)
         EXPECT_TRUE(failure.Fired());
     }
     EXPECT_EQ(std::string(out.c_str()), "kept");
+}
+
+// Texts in heap blocks of exactly their length and NUL, as the variant's own
+// copies are: under the address sanitizer, a copy, a read or a text taken one
+// byte too long is caught.
+TEST(Variant, TextsStayInsideExactSizeBlocks)
+{
+    for (const char* sample : {"", "x", "a text of some length"})
+    {
+        const std::size_t length = std::strlen(sample);
+        const std::unique_ptr<char[]> chars(new char[length + 1]);
+        std::memcpy(chars.get(), sample, length + 1);
+
+        ZEQKelVariant v(static_cast<const char*>(chars.get()));
+        const ZEQKelVariant copy(v);
+        ZEQKelVariant assigned(ZEQKelString("old"));
+        assigned = copy;
+        v = ZEQKelString(chars.get());
+        EXPECT_EQ(Text(v), sample);
+        EXPECT_EQ(Text(copy), sample);
+        EXPECT_EQ(Text(assigned), sample);
+        ZEQKelString read;
+        EXPECT_TRUE(assigned.Get(read));
+        EXPECT_EQ(std::string(read.c_str()), sample);
+    }
 }
 
 TEST(Variant, TextWithoutMemoryLeavesAStringKindWithoutText)
