@@ -150,7 +150,7 @@ namespace
 // Bytes the C heap has handed out and not had back, as the heap itself counts
 // them (not as the library's allocation seam does): a block that the library
 // counts as freed but never gives to free() stays in this figure.
-std::size_t HeapBytesInUse()
+[[maybe_unused]] std::size_t HeapBytesInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
