@@ -256,10 +256,17 @@ TEST(Matrix3D, InverseOfDenseMatricesAgainstIntegerCofactors)
 // On the heap each matrix is a block of exactly its size, so that under the
 // address sanitizer a compound operator that reads or writes one element past
 // either matrix is caught.
+// The matrix itself, final so that it may be deleted as what it is.
+struct HeapMatrix final : ZEQKel3DMatrix
+{
+    explicit HeapMatrix(const ZEQKel3DMatrix& m) : ZEQKel3DMatrix(m) {}
+};
+static_assert(sizeof(HeapMatrix) == sizeof(ZEQKel3DMatrix), "no more than the matrix");
+
 TEST(Matrix3D, CompoundOperatorsStayInsideExactSizeObjects)
 {
-    const std::unique_ptr<ZEQKel3DMatrix> sum(new ZEQKel3DMatrix(cTridiagonal));
-    const std::unique_ptr<const ZEQKel3DMatrix> addend(new ZEQKel3DMatrix(Diagonal(1, 2, 3)));
+    const std::unique_ptr<HeapMatrix> sum(new HeapMatrix(cTridiagonal));
+    const std::unique_ptr<const HeapMatrix> addend(new HeapMatrix(Diagonal(1, 2, 3)));
     *sum += *addend;
     ExpectElements(*sum, {{3, 1, 0}, {1, 5, 1}, {0, 1, 7}});
     *sum -= *addend;
@@ -272,6 +279,10 @@ TEST(Matrix3D, CompoundOperatorsStayInsideExactSizeObjects)
     ExpectElements(*sum, {{2, 2, 0}, {1, 6, 3}, {0, 2, 12}});
     ExpectElements(*sum + *addend, {{3, 2, 0}, {1, 8, 3}, {0, 2, 15}});
     ExpectElements(*sum - *addend, {{1, 2, 0}, {1, 4, 3}, {0, 2, 9}});
+    const ZEQKel3DVector turned = *addend * ZEQKel3DVector(1, 1, 1);
+    EXPECT_EQ(turned.X(), 1.0);
+    EXPECT_EQ(turned.Y(), 2.0);
+    EXPECT_EQ(turned.Z(), 3.0);
 }
 
 TEST(Matrix3D, SingularMatricesLeaveTheOutputUntouched)

@@ -126,8 +126,18 @@ public:
     }
     /// Every element times the reciprocal 1.0 / d.
     ZEQKel3DMatrix operator/(double d) const;
-    /// M * v: component i is the dot product of row i with v.
-    ZEQKel3DVector operator*(const ZEQKel3DVector& v) const;
+    /// M * v: component i is the dot product of row i with v (z*z' + y*y'
+    /// first, then x*x' added), fenced as the vector's sums are.
+    ZEQKel3DVector operator*(const ZEQKel3DVector& v) const
+    {
+        const double r0[3] = {mRow[0].X(), mRow[0].Y(), mRow[0].Z()};
+        const double r1[3] = {mRow[1].X(), mRow[1].Y(), mRow[1].Z()};
+        const double r2[3] = {mRow[2].X(), mRow[2].Y(), mRow[2].Z()};
+        const double b[3] = {v.X(), v.Y(), v.Z()};
+        double x = 0.0, y = 0.0;
+        detail::ExactDotProducts(x, y, r0, r1, b);
+        return ZEQKel3DVector(x, y, detail::ExactDotProduct(r2, b));
+    }
     /// Negates this matrix in place and returns it (unlike the vector's
     /// minus). Exact, so inline.
     ZEQKel3DMatrix& operator-()

@@ -125,6 +125,19 @@ inline void ExactProducts(double& out0, double& out1, double a0, double a1, doub
     out0 = product[0];
     out1 = product[1];
 }
+/// The dot products a0 . b into out0 and a1 . b into out1, each as
+/// z*z' + y*y' first and then x*x' added, every product and sum rounded once:
+/// two rows at a time in packed instructions.
+inline void ExactDotProducts(double& out0, double& out1, const double (&a0)[3],
+                             const double (&a1)[3], const double (&b)[3])
+{
+    const ExactPair z = Opaque(Opaque(ExactPair{a0[2], a1[2]}) * Opaque(ExactPair{b[2], b[2]}));
+    const ExactPair y = Opaque(Opaque(ExactPair{a0[1], a1[1]}) * Opaque(ExactPair{b[1], b[1]}));
+    const ExactPair x = Opaque(Opaque(ExactPair{a0[0], a1[0]}) * Opaque(ExactPair{b[0], b[0]}));
+    const ExactPair sum = Opaque(Opaque(z + y) + x);
+    out0 = sum[0];
+    out1 = sum[1];
+}
 #else
 /// a + b, rounded once.
 inline double ExactSum(double a, double b)
@@ -159,7 +172,25 @@ inline void ExactProducts(double& out0, double& out1, double a0, double a1, doub
     out0 = LibraryProduct(a0, d);
     out1 = LibraryProduct(a1, d);
 }
+/// The dot products a0 . b into out0 and a1 . b into out1, each as
+/// z*z' + y*y' first and then x*x' added, every product and sum rounded once.
+inline void ExactDotProducts(double& out0, double& out1, const double (&a0)[3],
+                             const double (&a1)[3], const double (&b)[3])
+{
+    out0 = LibrarySum(LibrarySum(LibraryProduct(a0[2], b[2]), LibraryProduct(a0[1], b[1])),
+                      LibraryProduct(a0[0], b[0]));
+    out1 = LibrarySum(LibrarySum(LibraryProduct(a1[2], b[2]), LibraryProduct(a1[1], b[1])),
+                      LibraryProduct(a1[0], b[0]));
+}
 #endif
+
+/// The dot product a . b as z*z' + y*y' first and then x*x' added, every
+/// product and sum rounded once.
+inline double ExactDotProduct(const double (&a)[3], const double (&b)[3])
+{
+    return ExactSum(ExactSum(ExactProduct(a[2], b[2]), ExactProduct(a[1], b[1])),
+                    ExactProduct(a[0], b[0]));
+}
 
 } // namespace detail
 

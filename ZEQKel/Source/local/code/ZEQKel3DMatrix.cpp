@@ -70,6 +70,8 @@ using Combination = ZEQKel3DMatrix (ZEQKel3DMatrix::*)(const ZEQKel3DMatrix&) co
     &ZEQKel3DMatrix::operator*=;
 [[maybe_unused]] __attribute__((used)) ZEQKel3DMatrix (ZEQKel3DMatrix::*const cScaled)(double)
     const = &ZEQKel3DMatrix::operator*;
+[[maybe_unused]] __attribute__((used)) ZEQKel3DVector (ZEQKel3DMatrix::*const cApplied)(
+    const ZEQKel3DVector&) const = &ZEQKel3DMatrix::operator*;
 
 ZEQKel3DMatrix TransposeOf(const ZEQKel3DMatrix& m)
 {
@@ -171,11 +173,6 @@ ZEQKel3DMatrix ZEQKel3DMatrix::operator*(const ZEQKel3DMatrix& m) const
 ZEQKel3DMatrix ZEQKel3DMatrix::operator/(double d) const
 {
     return ScaledMatrix(*this, 1.0 / d);
-}
-
-ZEQKel3DVector ZEQKel3DMatrix::operator*(const ZEQKel3DVector& v) const
-{
-    return Apply(*this, v);
 }
 
 double ZEQKel3DMatrix::Trace() const
