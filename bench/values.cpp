@@ -493,6 +493,22 @@ void StdMassAddTensor(benchmark::State& state)
     }
 }
 
+// The variant's number kinds as std::variant, and its widening read.
+using StdCell = std::variant<std::monostate, bool, char, short, long, float, double>;
+
+double AsDouble(const StdCell& cell)
+{
+    return std::visit(
+        [](auto value) -> double
+        {
+            if constexpr (std::is_same_v<decltype(value), std::monostate>)
+                return 0.0;
+            else
+                return static_cast<double>(value);
+        },
+        cell);
+}
+
 // Assigns a short into a long-typed value and reads it back as a double.
 void LibraryVariant(benchmark::State& state)
 {
@@ -508,22 +524,14 @@ void LibraryVariant(benchmark::State& state)
 
 void StdVariant(benchmark::State& state)
 {
-    std::variant<std::monostate, bool, char, short, long, float, double> v(0L);
+    StdCell v(0L);
     short s = 0;
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(v); // the kind is not known to the compiler
         if (std::holds_alternative<long>(v))
             v = static_cast<long>(s++);
-        benchmark::DoNotOptimize(std::visit(
-            [](auto value) -> double
-            {
-                if constexpr (std::is_same_v<decltype(value), std::monostate>)
-                    return 0.0;
-                else
-                    return static_cast<double>(value);
-            },
-            v));
+        benchmark::DoNotOptimize(AsDouble(v));
     }
 }
 
@@ -543,7 +551,7 @@ void LibraryVariantDouble(benchmark::State& state)
 
 void StdVariantDouble(benchmark::State& state)
 {
-    std::variant<std::monostate, bool, char, short, long, float, double> cell(0.0);
+    StdCell cell(0.0);
     double d = 0.0;
     for (auto _ : state)
     {
@@ -551,15 +559,7 @@ void StdVariantDouble(benchmark::State& state)
         if (std::holds_alternative<double>(cell))
             cell = d;
         d += 0.5;
-        benchmark::DoNotOptimize(std::visit(
-            [](auto value) -> double
-            {
-                if constexpr (std::is_same_v<decltype(value), std::monostate>)
-                    return 0.0;
-                else
-                    return static_cast<double>(value);
-            },
-            cell));
+        benchmark::DoNotOptimize(AsDouble(cell));
     }
 }
 
