@@ -359,6 +359,13 @@ TEST(Variant, TextLiteralIsAText)
     v = static_cast<const char*>(nullptr);
     EXPECT_EQ(v.GetType(), ZEQKelVariant::eKindString);
     EXPECT_EQ(Text(v), "");
+    char writable[] = "fg";
+    v = &writable[0];
+    EXPECT_EQ(Text(v), "fg");
+    v = nullptr;
+    EXPECT_EQ(Text(v), "");
+    EXPECT_EQ(ZEQKelVariant(nullptr).GetType(), ZEQKelVariant::eKindString);
+    EXPECT_EQ(Text(ZEQKelVariant(&writable[1])), "g");
 
     ZEQKelVariant flag(false);
     flag = "abc"; // refused like any text

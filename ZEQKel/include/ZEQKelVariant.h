@@ -6,6 +6,7 @@
 #include "ZEQKelRoot.h"
 #include "ZEQKelString.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 
@@ -111,6 +112,8 @@ public:
     ZEQKelVariant(const char* text);
     /// A writable text is a text too.
     ZEQKelVariant(char* text) : ZEQKelVariant(static_cast<const char*>(text)) {}
+    /// A null pointer is a string kind without text, as a null text is.
+    ZEQKelVariant(std::nullptr_t) : ZEQKelVariant(static_cast<const char*>(nullptr)) {}
     /// Any other pointer is refused at compile time.
     template <typename T> ZEQKelVariant(T*) = delete;
     /// A date (eKindDate).
@@ -166,6 +169,10 @@ public:
     ZEQKelVariant& operator=(char* text) ///< As a text; null gives no text.
     {
         return *this = static_cast<const char*>(text);
+    }
+    ZEQKelVariant& operator=(std::nullptr_t) ///< As a null text.
+    {
+        return *this = static_cast<const char*>(nullptr);
     }
     /// Any other pointer is refused at compile time.
     template <typename T> ZEQKelVariant& operator=(T*) = delete;

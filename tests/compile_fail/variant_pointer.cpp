@@ -14,6 +14,8 @@ int main()
     ZEQKelVariant fromLiteral("literal");
     fromConstant = &writable[0];
     fromWritable = "literal";
+    ZEQKelVariant fromNull(nullptr);
+    fromNull = nullptr;
 #if ZEQKEL_REFUSE == 1
     int number = 0;
     ZEQKelVariant refused(&number);
@@ -21,5 +23,8 @@ int main()
     double real = 0.0;
     fromConstant = &real;
 #endif
-    return fromConstant.GetType() == fromWritable.GetType() && fromArray.GetType() == fromLiteral.GetType() ? 0 : 1;
+    return fromConstant.GetType() == fromWritable.GetType() &&
+                   fromArray.GetType() == fromNull.GetType()
+               ? 0
+               : 1;
 }
