@@ -263,6 +263,20 @@ private:
         return mType >= eKindBool && mType <= targetKind;
     }
 
+    // A long's conversion to float (and a 64-bit long's to double) rounds.
+    // A caller doing x87 arithmetic may keep the unrounded value in a
+    // register; there the value goes through memory, which rounds it once,
+    // as the conversion does everywhere else.
+    template <typename T> static T Rounded(T value)
+    {
+#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ == 0
+        return value;
+#else
+        volatile T stored = value;
+        return stored;
+#endif
+    }
+
     // out := the conversion into out's kind when `allowed`.
     template <typename T> bool GetIf(bool allowed, T& out) const
     {
@@ -319,7 +333,7 @@ private:
         case eKindShort:
             return static_cast<T>(mData.mShort);
         case eKindLong:
-            return static_cast<T>(mData.mLong);
+            return Rounded(static_cast<T>(mData.mLong));
         case eKindFloat:
             return static_cast<T>(mData.mFloat);
         default: // eKindDouble
