@@ -25,14 +25,19 @@
 // left is the one SSE instruction. Fences come in two kinds, each an overload
 // for the types it fits:
 //
-//   Opaque(double), Opaque(ExactPair)   "+x": the value in an SSE register.
-//       For operands and results. ExactPair is two doubles in one register,
-//       so that two independent operations are one packed instruction,
-//       rounded lane by lane exactly as two scalar ones.
-//   OpaqueInMemory(double&)             "+m": the value in its memory slot.
-//       For an accumulator in memory: the sum may read the slot as its
-//       operand, and the compiler can neither forward a value stored there
-//       before nor merge the sum with a later one into the same slot.
+//   Opaque(double), Opaque(ExactPair), Opaque(a, b)     "+x": in SSE registers.
+//       For results, and for the two operands of an operation. Clang counts
+//       every asm statement against unrolling the loop around it, so there
+//       the two operands share one statement; GCC allocates registers
+//       better around one statement per value. ExactPair is two doubles in
+//       one register, so that two independent operations are one packed
+//       instruction, rounded lane by lane exactly as two scalar ones.
+//   OpaqueInMemory(double&)                             "+m": in memory.
+//       For an accumulator in memory (with GCC): the sum may read the slot
+//       as its operand, and the compiler can neither forward a value stored
+//       there before nor merge the sum with a later one into the same slot.
+//       Clang reloads everything around such a statement, so with Clang an
+//       accumulator is fenced in registers like any other sum.
 //
 // Fences are used only where they prove the rounding: GCC or Clang on x86
 // doing double arithmetic in SSE registers (FLT_EVAL_METHOD 0). Any other
@@ -83,6 +88,26 @@ inline ExactPair Opaque(ExactPair value)
     __asm__("" : "+x"(value));
     return value;
 }
+/// The two operands of one operation, hidden together.
+inline void Opaque(double& a, double& b)
+{
+#if defined(__clang__)
+    __asm__("" : "+x"(a), "+x"(b));
+#else
+    a = Opaque(a);
+    b = Opaque(b);
+#endif
+}
+/// \copydoc Opaque(double&, double&)
+inline void Opaque(ExactPair& a, ExactPair& b)
+{
+#if defined(__clang__)
+    __asm__("" : "+x"(a), "+x"(b));
+#else
+    a = Opaque(a);
+    b = Opaque(b);
+#endif
+}
 /// The double stored at `slot`, taken as read and changed in memory.
 inline void OpaqueInMemory(double& slot)
 {
@@ -92,36 +117,57 @@ inline void OpaqueInMemory(double& slot)
 /// a + b, rounded once.
 inline double ExactSum(double a, double b)
 {
-    return Opaque(Opaque(a) + Opaque(b));
+    Opaque(a, b);
+    return Opaque(a + b);
 }
 /// a - b, rounded once.
 inline double ExactDifference(double a, double b)
 {
-    return Opaque(Opaque(a) - Opaque(b));
+    Opaque(a, b);
+    return Opaque(a - b);
 }
 /// a * b, rounded once.
 inline double ExactProduct(double a, double b)
 {
-    return Opaque(Opaque(a) * Opaque(b));
+    Opaque(a, b);
+    return Opaque(a * b);
+}
+/// a + b, lane by lane, each rounded once.
+inline ExactPair ExactSum(ExactPair a, ExactPair b)
+{
+    Opaque(a, b);
+    return Opaque(a + b);
+}
+/// a - b, lane by lane, each rounded once.
+inline ExactPair ExactDifference(ExactPair a, ExactPair b)
+{
+    Opaque(a, b);
+    return Opaque(a - b);
+}
+/// a * b, lane by lane, each rounded once.
+inline ExactPair ExactProduct(ExactPair a, ExactPair b)
+{
+    Opaque(a, b);
+    return Opaque(a * b);
 }
 /// out0 = a0 + b0 and out1 = a1 + b1, each rounded once.
 inline void ExactSums(double& out0, double& out1, double a0, double a1, double b0, double b1)
 {
-    const ExactPair sum = Opaque(Opaque(ExactPair{a0, a1}) + Opaque(ExactPair{b0, b1}));
+    const ExactPair sum = ExactSum(ExactPair{a0, a1}, ExactPair{b0, b1});
     out0 = sum[0];
     out1 = sum[1];
 }
 /// out0 = a0 - b0 and out1 = a1 - b1, each rounded once.
 inline void ExactDifferences(double& out0, double& out1, double a0, double a1, double b0, double b1)
 {
-    const ExactPair difference = Opaque(Opaque(ExactPair{a0, a1}) - Opaque(ExactPair{b0, b1}));
+    const ExactPair difference = ExactDifference(ExactPair{a0, a1}, ExactPair{b0, b1});
     out0 = difference[0];
     out1 = difference[1];
 }
 /// out0 = a0 * d and out1 = a1 * d, each rounded once.
 inline void ExactProducts(double& out0, double& out1, double a0, double a1, double d)
 {
-    const ExactPair product = Opaque(Opaque(ExactPair{a0, a1}) * Opaque(ExactPair{d, d}));
+    const ExactPair product = ExactProduct(ExactPair{a0, a1}, ExactPair{d, d});
     out0 = product[0];
     out1 = product[1];
 }
@@ -131,10 +177,10 @@ inline void ExactProducts(double& out0, double& out1, double a0, double a1, doub
 inline void ExactDotProducts(double& out0, double& out1, const double (&a0)[3],
                              const double (&a1)[3], const double (&b)[3])
 {
-    const ExactPair z = Opaque(Opaque(ExactPair{a0[2], a1[2]}) * Opaque(ExactPair{b[2], b[2]}));
-    const ExactPair y = Opaque(Opaque(ExactPair{a0[1], a1[1]}) * Opaque(ExactPair{b[1], b[1]}));
-    const ExactPair x = Opaque(Opaque(ExactPair{a0[0], a1[0]}) * Opaque(ExactPair{b[0], b[0]}));
-    const ExactPair sum = Opaque(Opaque(z + y) + x);
+    const ExactPair z = ExactProduct(ExactPair{a0[2], a1[2]}, ExactPair{b[2], b[2]});
+    const ExactPair y = ExactProduct(ExactPair{a0[1], a1[1]}, ExactPair{b[1], b[1]});
+    const ExactPair x = ExactProduct(ExactPair{a0[0], a1[0]}, ExactPair{b[0], b[0]});
+    const ExactPair sum = ExactSum(ExactSum(z, y), x);
     out0 = sum[0];
     out1 = sum[1];
 }

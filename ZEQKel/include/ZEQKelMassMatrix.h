@@ -129,12 +129,13 @@ public:
 private:
     static constexpr unsigned int cMassPerNode = 3;
 
-    // sum := sum + value, rounded once whatever the caller's flags. The sum
-    // is fenced in its memory slot (detail::OpaqueInMemory), so that the
-    // addition may read it straight from memory.
+    // sum := sum + value, rounded once whatever the caller's flags. With GCC
+    // the sum is fenced in its memory slot (detail::OpaqueInMemory), so that
+    // the addition may read it straight from memory; Clang does better with
+    // the register fences of any other sum.
     static void Accumulate(double& sum, double value)
     {
-#if ZEQKEL_EXACT_INLINE_ARITHMETIC
+#if ZEQKEL_EXACT_INLINE_ARITHMETIC && !defined(__clang__)
         detail::OpaqueInMemory(sum);
         sum = sum + detail::Opaque(value);
         detail::OpaqueInMemory(sum);
