@@ -28,7 +28,7 @@
 namespace
 {
 
-// A text file of 20000 lines of 20 to 80 characters, made once per process.
+// A text file of 20000 lines of 20 to 140 characters, made once per process.
 const std::string& TextFile()
 {
     static const std::string path = []
@@ -40,7 +40,7 @@ const std::string& TextFile()
         std::ofstream out(pattern, std::ios::binary);
         std::mt19937 random(1);
         for (int i = 0; i < 20000; ++i)
-            out << std::string(20 + random() % 60, static_cast<char>('a' + i % 26))
+            out << std::string(20 + random() % 121, static_cast<char>('a' + i % 26))
                 << (i % 3 ? "\n" : "\r\n");
         return std::string(pattern);
     }();
@@ -55,7 +55,7 @@ void RemoveTextFile()
 void LibraryGetLine(benchmark::State& state)
 {
     const ZEQKelString path(TextFile().c_str());
-    char line[128];
+    char line[256];
     for (auto _ : state)
     {
         ZEQKelFile file(path, "rb");
@@ -69,7 +69,7 @@ void LibraryGetLine(benchmark::State& state)
 // What a caller of fgets writes to get GetLine's result.
 void FgetsGetLine(benchmark::State& state)
 {
-    char line[128];
+    char line[256];
     for (auto _ : state)
     {
         std::FILE* file = std::fopen(TextFile().c_str(), "rb");
@@ -90,7 +90,7 @@ void FgetsGetLine(benchmark::State& state)
 // fgets alone, the line end left on.
 void BareFgetsGetLine(benchmark::State& state)
 {
-    char line[128];
+    char line[256];
     for (auto _ : state)
     {
         std::FILE* file = std::fopen(TextFile().c_str(), "rb");

@@ -2,12 +2,15 @@
 // products and scaling against the same arithmetic on plain double[3][3], the
 // solution of a linear system against std::array, the mass matrix's
 // accumulation against a std::vector<double>, and the variant's assignment
-// and widening conversion against std::variant, each pair in one process.
-// Both sides evaluate in the same order, so they compute the same bits.
+// and widening conversion against std::variant, and number texts against
+// std::to_chars with the same padding, each pair in one process. Both sides
+// evaluate in the same order, so they compute the same bits (and bytes).
 #include "BenchSupport.h"
 #include "ZEQKel.h"
 
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <variant>
@@ -67,6 +70,12 @@ Plain PlainProduct(const Plain& a, const Plain& b)
     return product;
 }
 
+Plain PlainZRotation(double angle)
+{
+    const double c = std::cos(angle), s = std::sin(angle);
+    return Plain{{{c, -s, 0}, {s, c, 0}, {0, 0, 1}}};
+}
+
 Plain PlainRotation(double angle, int axis)
 {
     const double c = std::cos(angle), s = std::sin(angle);
@@ -94,6 +103,46 @@ void StdMatrixProduct(benchmark::State& state)
     {
         m = PlainProduct(m, step);
         benchmark::DoNotOptimize(m);
+    }
+}
+
+// Accumulation over a stream of matrices, acc += m[i] * b, as a results
+// reader sums weighted tensors.
+constexpr int cStream = 256;
+
+void LibraryMatrixAccumulate(benchmark::State& state)
+{
+    std::array<ZEQKel3DMatrix, cStream> stream;
+    for (int i = 0; i < cStream; ++i)
+        stream[i] = ZEQKel3DMatrix(0.001 * i, unsigned(i % 3));
+    double b = 0.75;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(b);
+        ZEQKel3DMatrix acc = ZEQKel3DMatrix::Zero();
+        for (const ZEQKel3DMatrix& m : stream)
+            acc += m * b;
+        benchmark::DoNotOptimize(acc);
+    }
+}
+
+void StdMatrixAccumulate(benchmark::State& state)
+{
+    std::vector<Plain> stream;
+    for (int i = 0; i < cStream; ++i)
+        stream.push_back(i % 3 == 0   ? PlainRotation(0.001 * i, 0)
+                         : i % 3 == 1 ? PlainRotation(0.001 * i, 1)
+                                      : PlainZRotation(0.001 * i));
+    double b = 0.75;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(b);
+        Plain acc = {};
+        for (const Plain& m : stream)
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    acc.m[i][j] = acc.m[i][j] + m.m[i][j] * b;
+        benchmark::DoNotOptimize(acc);
     }
 }
 
@@ -444,6 +493,22 @@ void StdMassAddTensor(benchmark::State& state)
     }
 }
 
+// The variant's number kinds as std::variant, and its widening read.
+using StdCell = std::variant<std::monostate, bool, char, short, long, float, double>;
+
+double AsDouble(const StdCell& cell)
+{
+    return std::visit(
+        [](auto value) -> double
+        {
+            if constexpr (std::is_same_v<decltype(value), std::monostate>)
+                return 0.0;
+            else
+                return static_cast<double>(value);
+        },
+        cell);
+}
+
 // Assigns a short into a long-typed value and reads it back as a double.
 void LibraryVariant(benchmark::State& state)
 {
@@ -459,27 +524,94 @@ void LibraryVariant(benchmark::State& state)
 
 void StdVariant(benchmark::State& state)
 {
-    std::variant<std::monostate, bool, char, short, long, float, double> v(0L);
+    StdCell v(0L);
     short s = 0;
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(v); // the kind is not known to the compiler
         if (std::holds_alternative<long>(v))
             v = static_cast<long>(s++);
-        benchmark::DoNotOptimize(std::visit(
-            [](auto value) -> double
-            {
-                if constexpr (std::is_same_v<decltype(value), std::monostate>)
-                    return 0.0;
-                else
-                    return static_cast<double>(value);
-            },
-            v));
+        benchmark::DoNotOptimize(AsDouble(v));
+    }
+}
+
+// A results reader's cell: set to a double, read back as a double.
+void LibraryVariantDouble(benchmark::State& state)
+{
+    ZEQKelVariant cell(0.0);
+    double d = 0.0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(cell);
+        cell = d;
+        d += 0.5;
+        benchmark::DoNotOptimize(static_cast<double>(cell));
+    }
+}
+
+void StdVariantDouble(benchmark::State& state)
+{
+    StdCell cell(0.0);
+    double d = 0.0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(cell);
+        if (std::holds_alternative<double>(cell))
+            cell = d;
+        d += 0.5;
+        benchmark::DoNotOptimize(AsDouble(cell));
+    }
+}
+
+// Number texts of a report: seven significant digits in a right-aligned
+// field of 16, as a report's columns have them.
+constexpr int cFieldWidth = 16;
+constexpr int cTextPrecision = 6;
+
+double NextReportValue(double value)
+{
+    return value * -1.0009765625 + 0.001;
+}
+
+void LibraryNumberText(benchmark::State& state)
+{
+    char buffer[64];
+    double value = 123.456;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(ZEQKelConvertDoubleToString(
+            value, buffer, sizeof buffer, cTextPrecision, cFieldWidth, ' ', 0, 0, 0));
+        benchmark::DoNotOptimize(buffer);
+        value = NextReportValue(value);
+    }
+}
+
+// std::to_chars, then the field padded in front as a user would do it.
+void StdNumberText(benchmark::State& state)
+{
+    char buffer[64];
+    double value = 123.456;
+    for (auto _ : state)
+    {
+        char digits[32];
+        const char* end = std::to_chars(digits, digits + sizeof digits, value,
+                                        std::chars_format::scientific, cTextPrecision)
+                              .ptr;
+        const int length = int(end - digits);
+        const int padding = length < cFieldWidth ? cFieldWidth - length : 0;
+        std::memset(buffer, ' ', std::size_t(padding));
+        std::memcpy(buffer + padding, digits, std::size_t(length));
+        buffer[padding + length] = '\0';
+        benchmark::DoNotOptimize(padding + length);
+        benchmark::DoNotOptimize(buffer);
+        value = NextReportValue(value);
     }
 }
 
 BENCHMARK(LibraryMatrixProduct)->Name("MatrixProduct/ZEQKel");
 BENCHMARK(StdMatrixProduct)->Name("MatrixProduct/std");
+BENCHMARK(LibraryMatrixAccumulate)->Name("MatrixAccumulate/ZEQKel");
+BENCHMARK(StdMatrixAccumulate)->Name("MatrixAccumulate/std");
 BENCHMARK(LibraryMatrixTimesVector)->Name("MatrixTimesVector/ZEQKel");
 BENCHMARK(StdMatrixTimesVector)->Name("MatrixTimesVector/std");
 BENCHMARK(LibraryCentroids)->Name("Centroids/ZEQKel");
@@ -496,6 +628,10 @@ BENCHMARK(LibraryMassAddTensor)->Name("MassAddTensor/ZEQKel");
 BENCHMARK(StdMassAddTensor)->Name("MassAddTensor/std");
 BENCHMARK(LibraryVariant)->Name("Variant/ZEQKel");
 BENCHMARK(StdVariant)->Name("Variant/std");
+BENCHMARK(LibraryVariantDouble)->Name("VariantDouble/ZEQKel");
+BENCHMARK(StdVariantDouble)->Name("VariantDouble/std");
+BENCHMARK(LibraryNumberText)->Name("NumberText/ZEQKel");
+BENCHMARK(StdNumberText)->Name("NumberText/std");
 
 } // namespace
 

@@ -1,11 +1,14 @@
 // The pointer vector against std::vector<void*>, side by side in one run:
 // appending 10 million pointers to an empty vector, and inserting at the front
 // of a vector of 20,000 pointers (each insertion is undone by pop_back, so the
-// size stays).
+// size stays); and the typed vector of characters against std::vector<char>,
+// appending runs of 4 to 24 characters, as a reader gathers the fields of a
+// line.
 #include "BenchSupport.h"
 #include "ZEQKelVector.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace
@@ -13,6 +16,34 @@ namespace
 
 constexpr int kPushes = 10000000;
 constexpr int kFrontSize = 20000;
+constexpr int kRuns = 4096;
+
+// kRuns runs of 4 to 24 characters, laid end to end, with their offsets.
+struct CharacterRuns
+{
+    std::string text;
+    std::vector<std::size_t> starts; // kRuns + 1 offsets into text
+
+    CharacterRuns()
+    {
+        std::uint32_t state = 12345u;
+        starts.push_back(0);
+        for (int run = 0; run < kRuns; ++run)
+        {
+            state = state * 1103515245u + 12345u;
+            const std::size_t length = 4 + (state >> 16) % 21;
+            for (std::size_t i = 0; i < length; ++i)
+                text.push_back(static_cast<char>('a' + (run + i) % 26));
+            starts.push_back(text.size());
+        }
+    }
+};
+
+const CharacterRuns& Runs()
+{
+    static const CharacterRuns runs;
+    return runs;
+}
 
 void* Pointer(std::uintptr_t i)
 {
@@ -65,12 +96,44 @@ void FrontInsert_std(benchmark::State& state)
     }
 }
 
+void CharRunInsert_ZEQKel(benchmark::State& state)
+{
+    const CharacterRuns& runs = Runs();
+    const char* text = runs.text.data();
+    ZEQKelVector<char> v;
+    for (auto _ : state)
+    {
+        v.clear();
+        for (int run = 0; run < kRuns; ++run)
+            v.insert(v.end(), text + runs.starts[run], text + runs.starts[run + 1]);
+        benchmark::DoNotOptimize(v.begin());
+    }
+    state.SetItemsProcessed(state.iterations() * kRuns);
+}
+
+void CharRunInsert_std(benchmark::State& state)
+{
+    const CharacterRuns& runs = Runs();
+    const char* text = runs.text.data();
+    std::vector<char> v;
+    for (auto _ : state)
+    {
+        v.clear();
+        for (int run = 0; run < kRuns; ++run)
+            v.insert(v.end(), text + runs.starts[run], text + runs.starts[run + 1]);
+        benchmark::DoNotOptimize(v.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kRuns);
+}
+
 // Several rounds each, so that no side pays alone for the first touch of the
 // heap's pages.
 BENCHMARK(PushBack_ZEQKel)->Name("PushBack/ZEQKel")->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(PushBack_std)->Name("PushBack/std")->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(FrontInsert_ZEQKel)->Name("FrontInsert/ZEQKel");
 BENCHMARK(FrontInsert_std)->Name("FrontInsert/std");
+BENCHMARK(CharRunInsert_ZEQKel)->Name("CharRunInsert/ZEQKel");
+BENCHMARK(CharRunInsert_std)->Name("CharRunInsert/std");
 
 } // namespace
 

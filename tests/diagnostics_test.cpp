@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <unistd.h>
 
@@ -198,4 +199,48 @@ TEST(DebugBreak, NoBreakUnderGdbWithoutAMatchingName)
         EXPECT_EQ(output.find("SIGTRAP"), std::string::npos) << output;
         EXPECT_NE(output.find("exited normally"), std::string::npos) << output;
     }
+}
+
+TEST(Assertions, TheCountFollowsEveryReportObjectAndEveryValueKindPrints)
+{
+    ChildResult result = RunChild("diagnostics", {"assert-count"});
+    ASSERT_EQ(result.exitCode, 0);
+    // A null pointer prints as the C library's %p prints it.
+    char pointer[32];
+    std::snprintf(pointer, sizeof pointer, "%p", static_cast<const void*>(nullptr));
+    EXPECT_EQ(result.output, "\nZEQ-E-Kel Assertion failed in ZEQProduct/src/StringTools.cpp(5)\n"
+                             "\a          counted\n"
+                             "count 1\n"
+                             "count 2\n"
+                             "              unsigned = 7\n"
+                             "              unsigned long = 4294967295\n"
+                             "              long = -9\n"
+                             "              double = 2.5\n"
+                             "              text = a text\n"
+                             "              null text = (null)\n"
+                             "              pointer = " +
+                                 std::string(pointer) +
+                                 "\n"
+                                 "count 1\n"
+                                 "count 0\n"
+                                 "end\n");
+}
+
+TEST(DiagnosticSettings, ALongSettingStaysInItsOwnPlace)
+{
+    // A break name and a trace filter past their room: each is cut in its
+    // own place, and the settings stored after them keep their values.
+    const std::string longBreak(200, 'B');
+    EXPECT_EQ(RunChild("diagnostics", {"trace"}, {{"ZEQKelDebugBreak", longBreak}}).output,
+              "ZEQ-D-Kel Break at '" + std::string(63, 'B') +
+                  "'\n"
+                  "ZEQProduct/src/StringTools.cpp 0\n/home/user/product/Other.cpp 0\nlong 0\n"
+                  "ZEQKel/Source/local/code/ZEQKelNodeAllocator.cpp 0\nend\n");
+    const std::string longFilter(300, 'F');
+    const std::string assertion = RunChild("diagnostics", {"assert"}, {{"ZEQKelTrace", longFilter}}).output;
+    EXPECT_EQ(assertion, "ZEQ-D-Kel Trace methods from files with '" + longFilter + "' in path\n" +
+                             cReport + "count 0\nafter\nend\n");
+    // Timing stays off: no summary lines from a traced run.
+    const auto spin = RunChild("tracing", {"spin"}, {{"ZEQKelTrace", longFilter}});
+    EXPECT_EQ(spin.output, "ZEQ-D-Kel Trace methods from files with '" + longFilter + "' in path\nend\n");
 }

@@ -1,13 +1,14 @@
 #include "ZEQKelFile.h"
+#include "ZEQKelSignalSupport.h"
 #include "ZEQKelTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,6 +22,8 @@
 #include <functional>
 #include <future>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -88,6 +91,19 @@ std::string CapturedStdout()
 bool IsRoot()
 {
     return geteuid() == 0;
+}
+
+// The descriptors this process has open.
+std::size_t OpenDescriptors()
+{
+    std::size_t count = 0;
+    DIR* const folder = opendir("/proc/self/fd");
+    if (folder == nullptr)
+        return 0;
+    while (readdir(folder) != nullptr)
+        ++count;
+    closedir(folder);
+    return count;
 }
 
 } // namespace
@@ -168,6 +184,14 @@ TEST(FormatConversion, VersionField)
         {{'V', '1', '.', '2'}, 12},  {{'V', '3', '.', '0'}, 30},   {{' ', '2', '3', '4'}, 2344},
         {{'a', 'b', 'c', 'd'}, 0},   {{'V', ' ', '7', 'x'}, 70},   {{'V', '-', '1', '5'}, -145},
         {{'V', '1', '\0', '9'}, 19}, {{'V', '1', '2', '\0'}, 120},
+        // White space before a number is every one of the C locale's six.
+        {{'V', '\t', '5', '.'}, 50}, {{'V', '\n', '\v', '3'}, 33}, {{'V', '\f', '\r', '8'}, 88},
+        {{'V', '1', '.', '\t'}, 10}, {{'V', '+', '4', '2'}, 422},
+        // Other control characters end the number before it begins.
+        {{'V', '\x1f', '7', '7'}, 7}, {{'V', '\x0e', '5', '5'}, 5}, {{'V', '\b', '6', '1'}, 1},
+        // A 0 is a digit like any other.
+        {{'V', '1', '0', '5'}, 1055}, {{'V', '2', '0', '.'}, 200}, {{'V', '0', '.', '0'}, 0},
+        {{'V', '0', '9', '0'}, 900},
     };
     for (const Case& c : cases)
     {
@@ -497,11 +521,86 @@ TEST_F(FileTest, ClosedFileFailsAtOnce)
     }
 }
 
+TEST_F(FileTest, ErrorNumbersAfterSuccessAndFailure)
+{
+    const ZEQKelString path = MakeFile("data.txt", "line one\nline two\n");
+    const ZEQKelString folder(mDir.Path().c_str());
+    char buffer[16] = {};
+    ZEQKelString line;
+    ZEQKelFilePos pos(5, 0);
+    unsigned int low = 5;
+    int high = 5;
+    struct Case
+    {
+        const char* name;
+        std::function<bool(ZEQKelFile&)> succeeds;
+        int after; // what GetErrno() then tells: 0, or what was recorded before
+    } cases[] = {
+        {"Open", [&](ZEQKelFile& f) { return f.Open(path, "rb"); }, 0},
+        {"Read", [&](ZEQKelFile& f) { return f.Read(buffer, 4); }, 0},
+        {"ReadAndReturnSize", [&](ZEQKelFile& f) { return f.ReadAndReturnSize(buffer, 4) == 4; }, 0},
+        {"GetLine into a buffer",
+         [&](ZEQKelFile& f)
+         { return f.GetLine(buffer, sizeof buffer, 0) && std::strcmp(buffer, "line one") == 0; },
+         0},
+        {"GetLine into a string",
+         [&](ZEQKelFile& f) { return f.GetLine(line, 1) && line == "line one"; }, 0},
+        {"GetPos into a position",
+         [&](ZEQKelFile& f) { return f.GetPos(pos) && pos == ZEQKelFilePos(); }, 0},
+        {"Skip", [&](ZEQKelFile& f) { return f.Skip(2); }, 0},
+        {"SetPos", [&](ZEQKelFile& f) { return f.SetPos(2u, 0); }, 0},
+        {"Close", [&](ZEQKelFile& f) { return f.Close(); }, 0},
+        // These keep what was recorded.
+        {"GetPos as a pair",
+         [&](ZEQKelFile& f) { return f.GetPos(low, high) && low == 0 && high == 0; }, EINVAL},
+        {"GetPos as text", [&](ZEQKelFile& f) { return f.GetPos()[0] == '\0'; }, EINVAL},
+        {"GetLinePos", [&](ZEQKelFile& f) { return f.GetLinePos()[0] == '\0'; }, EINVAL},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZEQKelFile file(path, "rb");
+        // A position before the start records EINVAL first.
+        ASSERT_FALSE(file.SetPos(0xFFFFFFFFu, -1));
+        ASSERT_EQ(file.GetErrno(), EINVAL);
+        EXPECT_TRUE(c.succeeds(file));
+        EXPECT_EQ(file.GetErrno(), c.after);
+    }
+
+    // An open that succeeds after one that failed.
+    testing::internal::CaptureStdout();
+    ZEQKelFile file(PathOf("missing"), "rb");
+    CapturedStdout();
+    ASSERT_EQ(file.GetErrno(), ENOENT);
+    EXPECT_TRUE(file.Open(path, "rb"));
+    EXPECT_EQ(file.GetErrno(), 0);
+
+    // A folder opens for reading, but every read fails with EISDIR; a
+    // success between the cases records 0 again.
+    ZEQKelFile unreadable(folder, "rb");
+    ASSERT_EQ(unreadable.GetErrno(), 0);
+    const std::function<bool(ZEQKelFile&)> failures[] = {
+        [&](ZEQKelFile& f) { return f.Read(buffer, 4); },
+        [&](ZEQKelFile& f) { return f.ReadAndReturnSize(buffer, 4) != 0; },
+        [&](ZEQKelFile& f) { return f.GetLine(buffer, sizeof buffer, 0); },
+        [&](ZEQKelFile& f) { return f.GetLine(line, 0); },
+    };
+    for (const auto& fails : failures)
+    {
+        ASSERT_TRUE(unreadable.SetPos(0u, 0));
+        ASSERT_EQ(unreadable.GetErrno(), 0);
+        EXPECT_FALSE(fails(unreadable));
+        EXPECT_EQ(unreadable.GetErrno(), EISDIR);
+    }
+}
+
 TEST_F(FileTest, WritesCountToTheMarkAndReadsStopAtTheEnd)
 {
     ZEQKelFile file(PathOf("data.bin"), "w+b");
     ASSERT_TRUE(file.good());
-    EXPECT_TRUE(file.Write("abc", 3));
+    EXPECT_TRUE(file.Write("a", 1));
+    EXPECT_TRUE(file.GetWritePos() == ZEQKelFilePos(1, 0));
+    EXPECT_TRUE(file.Write("bc", 2));
     EXPECT_TRUE(file.Write("defgh", 5));
     EXPECT_TRUE(file.GetWritePos() == ZEQKelFilePos(8, 0));
     EXPECT_TRUE(file.Write("", 0));
@@ -597,18 +696,33 @@ TEST_F(FileTest, GetLineWithSmallBuffers)
     }
     EXPECT_FALSE(file.GetLine(line, sizeof line, 0));
 
-    // A buffer of one character holds no character: a failure, not an empty line.
+    // A buffer of one character holds no character: a failure, not an empty
+    // line; one of no character is not even written. Each failure follows a
+    // success, which recorded 0.
     ASSERT_TRUE(file.SetPos(0u, 0));
     char one[1] = {'x'};
     EXPECT_FALSE(file.GetLine(one, 1, 1));
     EXPECT_EQ(one[0], '\0');
     EXPECT_EQ(file.GetErrno(), EINVAL);
+    ASSERT_TRUE(file.SetPos(0u, 0));
     char none[1] = {'x'};
     EXPECT_FALSE(file.GetLine(none, 0, 0));
     EXPECT_EQ(none[0], 'x');
-    // Nothing was consumed.
+    EXPECT_EQ(file.GetErrno(), EINVAL);
+    ASSERT_TRUE(file.SetPos(0u, 0));
+    EXPECT_FALSE(file.GetLine(none, -1, 0));
+    EXPECT_EQ(file.GetErrno(), EINVAL);
+    // Nothing was consumed, and the line that follows records 0.
     ASSERT_TRUE(file.GetLine(line, sizeof line, 0));
     EXPECT_STREQ(line, "abc");
+    EXPECT_EQ(file.GetErrno(), 0);
+    EXPECT_STREQ(file.GetPos(), "3");
+
+    // A closed file records nothing.
+    ZEQKelFile closed;
+    EXPECT_FALSE(closed.GetLine(none, 0, 0));
+    EXPECT_EQ(none[0], 'x');
+    EXPECT_EQ(closed.GetErrno(), 0);
 }
 
 TEST_F(FileTest, PositionsAndSkip)
@@ -792,8 +906,12 @@ TEST_F(FileTest, StaticQueriesAgreeWithTheFileStatus)
     EXPECT_EQ(ZEQKelFile::Owner(path), static_cast<int>(status.st_uid));
     EXPECT_TRUE(ZEQKelFile::ReadAccess(path));
     EXPECT_TRUE(ZEQKelFile::WriteAccess(path));
+    // Exists opens what it finds, and closes it again.
+    const std::size_t descriptors = OpenDescriptors();
     EXPECT_TRUE(ZEQKelFile::Exists(path));
     EXPECT_TRUE(ZEQKelFile::Exists(ZEQKelString(mDir.Path().c_str())));
+    EXPECT_TRUE(ZEQKelFile::Exists(ZEQKelString("/dev/null")));
+    EXPECT_EQ(OpenDescriptors(), descriptors);
 
     // Times beyond the range of int are limited to it (the file system may
     // limit them itself). A 32-bit time_t has no such times.
@@ -1054,6 +1172,82 @@ TEST_F(FileTest, BothLineFormsTellTheEndFromAnError)
     EXPECT_TRUE(closed.GetWritePos() == ZEQKelFilePos());
 }
 
+TEST_F(FileTest, ALineWithoutMemoryIsReadAgain)
+{
+    // Lines that the stream's buffer holds whole, and one longer than that
+    // buffer, which goes through the growing store.
+    for (const std::size_t length : {5u, 300u, 70000u})
+    {
+        SCOPED_TRACE("length " + std::to_string(length));
+        const std::string text(length, 'q');
+        const ZEQKelString path = MakeFile("memory.txt", "first\n" + text + "\r\nnext\n");
+        // Shared, so that the line cannot keep its block.
+        const ZEQKelString kept("kept");
+        long rounds = 0;
+        for (long n = 1;; ++n)
+        {
+            ZEQKelFile file(path, "rb");
+            ZEQKelString line;
+            ASSERT_TRUE(file.GetLine(line, 0));
+            ASSERT_EQ(TextOf(line), "first");
+            line = kept;
+            const zeqkel_test::FailNthAllocation failure(n);
+            const bool got = file.GetLine(line, 1);
+            if (!failure.Fired())
+            {
+                EXPECT_TRUE(got);
+                EXPECT_EQ(TextOf(line), text);
+                EXPECT_EQ(file.GetErrno(), 0);
+                break;
+            }
+            ++rounds;
+            // Nothing is handed out and nothing is lost: the stream is back
+            // at the line's start, which the mark holds.
+            EXPECT_FALSE(got);
+            EXPECT_EQ(TextOf(line), "kept");
+            EXPECT_EQ(file.GetErrno(), ENOMEM);
+            EXPECT_STREQ(file.GetPos(), "6");
+            EXPECT_STREQ(file.GetLinePos(), "6");
+            ASSERT_TRUE(file.GetLine(line, 0));
+            EXPECT_EQ(TextOf(line), text);
+            EXPECT_EQ(file.GetErrno(), 0);
+            ASSERT_TRUE(file.GetLine(line, 0));
+            EXPECT_EQ(TextOf(line), "next");
+        }
+        EXPECT_GT(rounds, 0);
+    }
+}
+
+TEST_F(FileTest, PositionTextsFitTheFilesOwnBuffer)
+{
+    // The text buffer is the file's last member: on the heap, a character
+    // written past it lies past the object's block, which the address
+    // sanitizer reports. (A final class of the same size, so that it may be
+    // deleted.)
+    struct HeapFile final : ZEQKelFile
+    {
+        using ZEQKelFile::ZEQKelFile;
+    };
+    static_assert(sizeof(HeapFile) == sizeof(ZEQKelFile));
+    const std::unique_ptr<HeapFile> file(new HeapFile(PathOf("far.bin"), "w+b"));
+    ASSERT_TRUE(file->good());
+    EXPECT_STREQ(file->GetPos(), "");
+    EXPECT_STREQ(file->GetLinePos(), "");
+    char buffer[4];
+    for (const std::int64_t at : {1LL, 63LL, 64LL, (1LL << 32) + 16, (1LL << 42) - 1})
+    {
+        const std::string expected = PosOf(at).Get().c_str();
+        ASSERT_TRUE(file->SetPos(PosOf(at)));
+        EXPECT_EQ(file->GetPos(), expected);
+        // A remembering line read at the end marks where it would begin.
+        EXPECT_FALSE(file->GetLine(buffer, sizeof buffer, 1));
+        EXPECT_EQ(file->GetLinePos(), expected);
+    }
+    ASSERT_TRUE(file->Close());
+    EXPECT_STREQ(file->GetPos(), "");
+    EXPECT_STREQ(file->GetLinePos(), "");
+}
+
 TEST_F(FileTest, LinesAndBlocksShareOneStream)
 {
     ZEQKelFile file(MakeFile("mixed.txt", "abc\ndef\nghi\n"), "rb");
@@ -1080,60 +1274,11 @@ TEST_F(FileTest, LinesAndBlocksShareOneStream)
 namespace
 {
 
-std::atomic<int> gAlarms{0};
-
-void CountAlarm(int)
-{
-    gAlarms.fetch_add(1, std::memory_order_relaxed);
-}
-
-// While alive, `signal` goes to `handler`, installed without SA_RESTART, so
-// that a system call waiting in the kernel ends with EINTR.
-class SignalAction
-{
-public:
-    SignalAction(int signal, void (*handler)(int)) : mSignal(signal)
-    {
-        struct sigaction action = {};
-        action.sa_handler = handler;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = 0;
-        sigaction(mSignal, &action, &mOld);
-    }
-    // Ignoring the signal first discards one still pending, which the old
-    // action (the default: end the process) would otherwise receive.
-    ~SignalAction()
-    {
-        signal(mSignal, SIG_IGN);
-        sigaction(mSignal, &mOld, nullptr);
-    }
-    SignalAction(const SignalAction&) = delete;
-    SignalAction& operator=(const SignalAction&) = delete;
-
-private:
-    int mSignal;
-    struct sigaction mOld;
-};
-
-// While alive, SIGALRM arrives every `microseconds`.
-class IntervalTimer
-{
-public:
-    explicit IntervalTimer(long microseconds)
-    {
-        itimerval timer = {};
-        timer.it_interval.tv_usec = microseconds;
-        timer.it_value.tv_usec = microseconds;
-        setitimer(ITIMER_REAL, &timer, nullptr);
-    }
-    ~IntervalTimer()
-    {
-        const itimerval off = {};
-        setitimer(ITIMER_REAL, &off, nullptr);
-    }
-    IntervalTimer(const IntervalTimer&) = delete;
-    IntervalTimer& operator=(const IntervalTimer&) = delete;
-};
+using zeqkel_test::AlarmBlocked;
+using zeqkel_test::CountAlarm;
+using zeqkel_test::gAlarms;
+using zeqkel_test::IntervalTimer;
+using zeqkel_test::SignalAction;
 
 // Writes all of `text` to a descriptor; false when the reader has gone.
 bool WriteAll(int descriptor, const std::string& text)
@@ -1199,10 +1344,7 @@ TEST_F(FileTest, SignalsInterruptNoLine)
         // them. It blocks the timer's signal, which is thus taken by the
         // reader, this thread.
         std::atomic<bool> go{false};
-        sigset_t alarm, before;
-        sigemptyset(&alarm);
-        sigaddset(&alarm, SIGALRM);
-        pthread_sigmask(SIG_BLOCK, &alarm, &before);
+        std::optional<AlarmBlocked> blocked(std::in_place);
         std::thread writer(
             [&]
             {
@@ -1224,9 +1366,15 @@ TEST_F(FileTest, SignalsInterruptNoLine)
                     if (!WriteAll(out, line.substr(2 * third)))
                         break;
                 }
+                // The end comes after signals have interrupted the reader's
+                // wait for more (a second at most: the reader may be gone).
+                const int seen = gAlarms;
+                const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+                while (gAlarms < seen + 5 && std::chrono::steady_clock::now() < limit)
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
                 close(out);
             });
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        blocked.reset();
 
         {
             ZEQKelFile file(ZEQKelString(pipePath.c_str()), "rb");
@@ -1247,6 +1395,7 @@ TEST_F(FileTest, SignalsInterruptNoLine)
             EXPECT_EQ(whole, cLines);
             if (whole == cLines)
             {
+                // The end of the file after an interrupted read is no error.
                 EXPECT_FALSE(form.getLine(file, text));
                 EXPECT_EQ(file.GetErrno(), 0);
                 EXPECT_TRUE(file.eof());

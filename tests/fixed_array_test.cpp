@@ -360,3 +360,60 @@ TYPED_TEST(FixedArray, CountsPastTheSizeTypeAreRefused)
     }
     EXPECT_EQ(zeqkel_test::LiveAllocations(), blocks);
 }
+
+// push_back on a full array below 10 grows to exactly 10 whatever the
+// capacity (1 to 9), keeping every element; from 10 it doubles.
+TYPED_TEST(FixedArray, GrowthFromEverySmallCapacity)
+{
+    using T = typename TestFixture::T;
+    for (int capacity = 1; capacity <= 10; ++capacity)
+    {
+        TypeParam a(capacity);
+        for (int i = 0; i < capacity; ++i)
+            ASSERT_TRUE(a.push_back(Value<T>(i)));
+        ASSERT_EQ(a.capacity(), capacity);
+        ASSERT_TRUE(a.push_back(Value<T>(capacity)));
+        EXPECT_EQ(a.capacity(), capacity < 10 ? 10 : 20) << capacity;
+        EXPECT_EQ(a.size(), capacity + 1) << capacity;
+        std::vector<std::string> expected;
+        for (int i = 0; i <= capacity; ++i)
+            expected.push_back(Text(Value<T>(i)));
+        EXPECT_EQ(TestFixture::Texts(a), expected) << capacity;
+    }
+}
+
+// Indices at the edges: GetAtIndex(0) of a one-element array, SetAtIndex at
+// exactly the capacity (past the size), and CopyArray in every element.
+TYPED_TEST(FixedArray, EdgeIndicesAndCompleteCopies)
+{
+    using T = typename TestFixture::T;
+    TypeParam one = TestFixture::Filled(1);
+    T out = Value<T>(9);
+    EXPECT_TRUE(one.GetAtIndex(0, out));
+    EXPECT_EQ(Text(out), Text(Value<T>(0)));
+    EXPECT_FALSE(one.GetAtIndex(1, out));
+
+    TypeParam a(4);
+    a.push_back(Value<T>(0));
+    EXPECT_TRUE(a.SetAtIndex(4, Value<T>(4))); // size 1, capacity 4
+    EXPECT_EQ(a.capacity(), 5);
+    EXPECT_EQ(a.size(), 5);
+    EXPECT_EQ(Text(a[0]), Text(Value<T>(0)));
+    EXPECT_EQ(Text(a[4]), Text(Value<T>(4)));
+    EXPECT_TRUE(a.SetAtIndex(5, Value<T>(5))); // at the size and the capacity
+    EXPECT_EQ(a.capacity(), 10);
+    EXPECT_EQ(a.size(), 6);
+
+    TypeParam source = TestFixture::Filled(12);
+    T* copy = nullptr;
+    source.CopyArray(copy);
+    ASSERT_NE(copy, nullptr);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 12; ++i)
+        texts.push_back(Text(copy[i]));
+    EXPECT_EQ(texts, TestFixture::Texts(source));
+    delete[] copy;
+    EXPECT_EQ(source.data(), source.DirectAccessArray());
+    const TypeParam& view = source;
+    EXPECT_EQ(view.data(), source.DirectAccessArray());
+}

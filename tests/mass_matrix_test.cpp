@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
+#include <malloc.h>
 #include <random>
 #include <vector>
 
@@ -140,6 +142,46 @@ TEST(MassMatrix, FailedAllocationGivesNoNodesAndNoLeak)
         });
     EXPECT_EQ(rounds, 3);
     EXPECT_EQ(zeqkel_test::LiveAllocations(), before);
+}
+
+namespace
+{
+
+// Bytes the C heap has handed out and not had back, as the heap itself counts
+// them (not as the library's allocation seam does): a block that the library
+// counts as freed but never gives to free() stays in this figure.
+[[maybe_unused]] std::size_t HeapBytesInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+} // namespace
+
+// When a later array cannot be had, the arrays already taken go back to the
+// heap itself. Many rounds of 1000 nodes (24 KB of mass, 48 KB of inertia, 4 KB
+// of user numbers): a leak of any array would grow the heap by megabytes.
+// The address sanitizer's heap keeps no such figure; its leak check covers
+// this there.
+TEST(MassMatrix, FailedConstructionGivesTheHeapItsArraysBack)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's heap keeps no figure of bytes in use";
+#else
+    std::vector<int> numbers(1000, 7);
+    for (long failing = 1; failing <= 3; ++failing)
+    {
+        const std::size_t before = HeapBytesInUse();
+        for (int round = 0; round < 100; ++round)
+        {
+            zeqkel_test::FailNthAllocation failure(failing);
+            ZEQKelMassMatrix m(1000, numbers.data());
+            ASSERT_TRUE(failure.Fired());
+            ASSERT_EQ(m.GetNumNodes(), 0u);
+        }
+        EXPECT_LT(HeapBytesInUse(), before + 64 * 1024) << "failing allocation " << failing;
+    }
+#endif
 }
 
 TEST(MassMatrix, AccumulatorsAddToOneStoredValue)

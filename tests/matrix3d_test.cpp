@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -190,6 +191,98 @@ TEST(Matrix3D, InverseIsTheAdjugateTimesTheReciprocal)
     ExpectElements(m, {{0x1.38e38e38e38e3p-1, -0x1.c71c71c71c71cp-3, 0x1.c71c71c71c71cp-5},
                        {-0x1.c71c71c71c71cp-3, 0x1.c71c71c71c71cp-2, -0x1.c71c71c71c71cp-4},
                        {0x1.c71c71c71c71cp-5, -0x1.c71c71c71c71cp-4, 0x1.1c71c71c71c72p-2}});
+}
+
+// Dense matrices of nine different small integers: every cofactor and the
+// determinant are exact in integers, so each element of the inverse is known
+// to the bit as cofactor * (1 / det), computed here from integer cofactors
+// alone. solve is held against the same integer adjugate in long double.
+TEST(Matrix3D, InverseOfDenseMatricesAgainstIntegerCofactors)
+{
+    std::mt19937 random(31);
+    int tested = 0;
+    while (tested < 200)
+    {
+        long long e[3][3];
+        bool distinct = true;
+        for (int k = 0; k < 9; ++k)
+        {
+            e[k / 3][k % 3] = static_cast<long long>(random() % 41) - 20;
+            for (int j = 0; j < k; ++j)
+                distinct = distinct && e[j / 3][j % 3] != e[k / 3][k % 3];
+        }
+        // cofactor[i][j] is the (j, i) cofactor: the adjugate's element.
+        long long adjugate[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+            {
+                const int r0 = (j + 1) % 3, r1 = (j + 2) % 3, c0 = (i + 1) % 3, c1 = (i + 2) % 3;
+                adjugate[i][j] = e[r0][c0] * e[r1][c1] - e[r0][c1] * e[r1][c0];
+            }
+        const long long det =
+            e[0][0] * adjugate[0][0] + e[0][1] * adjugate[1][0] + e[0][2] * adjugate[2][0];
+        if (!distinct || det == 0)
+            continue;
+        ++tested;
+
+        auto row = [&e](int i) {
+            return ZEQKel3DVector(static_cast<double>(e[i][0]), static_cast<double>(e[i][1]),
+                                  static_cast<double>(e[i][2]));
+        };
+        const ZEQKel3DMatrix m(row(0), row(1), row(2));
+        ASSERT_EQ(m.Determinant(), double(det));
+        ZEQKel3DMatrix inverse;
+        ASSERT_EQ(m.Inverse(inverse), 1);
+        const double reciprocal = 1.0 / double(det);
+        for (unsigned int i = 0; i < 3; ++i)
+            for (unsigned int j = 0; j < 3; ++j)
+                ASSERT_TRUE(SameBits(inverse[i][j], double(adjugate[i][j]) * reciprocal))
+                    << "(" << i << ", " << j << ") of matrix " << tested;
+
+        const long long b[3] = {3, -7, 11};
+        ZEQKel3DVector x;
+        ASSERT_EQ(solve(m, ZEQKel3DVector(3, -7, 11), x), 1);
+        for (unsigned int i = 0; i < 3; ++i)
+        {
+            const long long numerator =
+                adjugate[i][0] * b[0] + adjugate[i][1] * b[1] + adjugate[i][2] * b[2];
+            const long double exact = static_cast<long double>(numerator) / det;
+            ASSERT_NEAR(x[i], static_cast<double>(exact), 1e-12 * (1.0 + std::fabs(double(exact))))
+                << "component " << i << " of matrix " << tested;
+        }
+    }
+}
+
+// On the heap each matrix is a block of exactly its size, so that under the
+// address sanitizer a compound operator that reads or writes one element past
+// either matrix is caught.
+// The matrix itself, final so that it may be deleted as what it is.
+struct HeapMatrix final : ZEQKel3DMatrix
+{
+    explicit HeapMatrix(const ZEQKel3DMatrix& m) : ZEQKel3DMatrix(m) {}
+};
+static_assert(sizeof(HeapMatrix) == sizeof(ZEQKel3DMatrix), "no more than the matrix");
+
+TEST(Matrix3D, CompoundOperatorsStayInsideExactSizeObjects)
+{
+    const std::unique_ptr<HeapMatrix> sum(new HeapMatrix(cTridiagonal));
+    const std::unique_ptr<const HeapMatrix> addend(new HeapMatrix(Diagonal(1, 2, 3)));
+    *sum += *addend;
+    ExpectElements(*sum, {{3, 1, 0}, {1, 5, 1}, {0, 1, 7}});
+    *sum -= *addend;
+    ExpectElements(*sum, {{2, 1, 0}, {1, 3, 1}, {0, 1, 4}});
+    *sum *= 0.5;
+    ExpectElements(*sum, {{1, 0.5, 0}, {0.5, 1.5, 0.5}, {0, 0.5, 2}});
+    *sum *= *addend;
+    ExpectElements(*sum, {{1, 1, 0}, {0.5, 3, 1.5}, {0, 1, 6}});
+    *sum /= 0.5;
+    ExpectElements(*sum, {{2, 2, 0}, {1, 6, 3}, {0, 2, 12}});
+    ExpectElements(*sum + *addend, {{3, 2, 0}, {1, 8, 3}, {0, 2, 15}});
+    ExpectElements(*sum - *addend, {{1, 2, 0}, {1, 4, 3}, {0, 2, 9}});
+    const ZEQKel3DVector turned = *addend * ZEQKel3DVector(1, 1, 1);
+    EXPECT_EQ(turned.X(), 1.0);
+    EXPECT_EQ(turned.Y(), 2.0);
+    EXPECT_EQ(turned.Z(), 3.0);
 }
 
 TEST(Matrix3D, SingularMatricesLeaveTheOutputUntouched)

@@ -508,3 +508,154 @@ TEST_F(MessageTest, CatalogCopyWithoutMemory)
     }
     EXPECT_TRUE(display.IsMsgEnabled("CAT", "E1"));
 }
+
+// ---- exact answers, long and colliding pairs, the catalog's own copy ------
+
+TEST_F(MessageTest, EachMemberPrintAnswersWithItsType)
+{
+    TestDisplay display("CAT");
+    struct Kind
+    {
+        unsigned long (ZEQKelMsgDisplay::*print)(const char*, const char*, const Param&,
+                                                 const Param&, const Param&, const Param&,
+                                                 const Param&, const Param&, const Param&,
+                                                 const Param&, const Param&);
+        unsigned long type;
+    } kinds[] = {{&ZEQKelMsgDisplay::PrintErrorMessage, 114},
+                 {&ZEQKelMsgDisplay::PrintWarningMessage, 17},
+                 {&ZEQKelMsgDisplay::PrintInfoMessage, 0}};
+    const Param& none = Param::ZEQKelDefaultParameter();
+    for (const Kind& kind : kinds)
+        for (unsigned long answer : {16ul, 32ul, 0ul, 81ul})
+        {
+            gRecord.answer = answer;
+            const unsigned long returned = (display.*kind.print)("M1", "text /P1", "x", none, none,
+                                                                 none, none, none, none, none, none);
+            EXPECT_EQ(returned, answer == 16 || answer == 32 ? answer : ULONG_MAX) << answer;
+            EXPECT_EQ(gRecord.type, kind.type);
+            EXPECT_EQ(gRecord.catalog, "CAT");
+            EXPECT_EQ(gRecord.text, "text x");
+        }
+    // 80: ignored from then on, and answered 0 without showing.
+    gRecord.answer = 80;
+    EXPECT_EQ(display.PrintErrorMessage("M2", "t"), 80u);
+    const int shown = gRecord.shown;
+    EXPECT_EQ(display.PrintErrorMessage("M2", "t"), 0u);
+    EXPECT_EQ(gRecord.shown, shown);
+}
+
+TEST_F(MessageTest, LongCatalogsAndIdsAreKeptWhole)
+{
+    // Pairs that agree on their first 23, 24 or more bytes: each is its own.
+    TestDisplay display;
+    const std::string catalog(30, 'C'), msgId(40, 'I');
+    const std::string texts[] = {std::string(23, 'x'), std::string(24, 'x'),
+                                 std::string(25, 'x'), catalog, ""};
+    for (const std::string& text : texts) // every length gets an exact-size block
+        display.IgnoreMsg(catalog.c_str(), (msgId + text).c_str());
+    display.IgnoreMsg((catalog + "!").c_str(), msgId.c_str());
+    EXPECT_EQ(detail::IgnoreListSize(), mIgnoredBefore + 6);
+    for (const std::string& text : texts)
+    {
+        EXPECT_FALSE(display.IsMsgEnabled(catalog.c_str(), (msgId + text).c_str())) << text.size();
+        EXPECT_TRUE(display.IsMsgEnabled(catalog.c_str(), (msgId + text + "y").c_str()));
+    }
+    EXPECT_FALSE(display.IsMsgEnabled((catalog + "!").c_str(), msgId.c_str()));
+    EXPECT_TRUE(display.IsMsgEnabled(catalog.substr(0, 24).c_str(), msgId.c_str()));
+    EXPECT_TRUE(display.IsMsgEnabled((catalog + "?").c_str(), msgId.c_str()));
+    ZEQKelMsgDisplay::StartTransaction(catalog.c_str());
+    EXPECT_FALSE(display.IsMsgEnabled((catalog + "!").c_str(), msgId.c_str()));
+    ZEQKelMsgDisplay::StartTransaction((catalog + "!").c_str());
+    EXPECT_EQ(detail::IgnoreListSize(), mIgnoredBefore);
+}
+
+TEST_F(MessageTest, PairsInOneBucketAreFoundAndRemovedAlone)
+{
+    // The same byte sum (430), so one bucket. Added in this order, the chain
+    // holds them newest first, so each removal below takes a different link.
+    const char* pairs[][2] = {{"CAT", "kk"}, {"CAT2", "RR"}, {"cat", "E1"}};
+    const int bucket = detail::IgnoreListBucket("CAT", "kk");
+    for (auto& pair : pairs)
+        ASSERT_EQ(detail::IgnoreListBucket(pair[0], pair[1]), bucket) << pair[0];
+    TestDisplay display;
+    for (auto& pair : pairs)
+        display.IgnoreMsg(pair[0], pair[1]);
+    for (auto& pair : pairs)
+        EXPECT_FALSE(display.IsMsgEnabled(pair[0], pair[1])) << pair[0];
+    EXPECT_TRUE(display.IsMsgEnabled("CAT", "RR"));  // same bucket, not ignored
+    EXPECT_TRUE(display.IsMsgEnabled("CAT2", "kk"));
+    ZEQKelMsgDisplay::StartTransaction("CAT2"); // the middle link
+    EXPECT_TRUE(display.IsMsgEnabled("CAT2", "RR"));
+    EXPECT_FALSE(display.IsMsgEnabled("CAT", "kk"));
+    EXPECT_FALSE(display.IsMsgEnabled("cat", "E1"));
+    ZEQKelMsgDisplay::StartTransaction("cat"); // the head
+    EXPECT_TRUE(display.IsMsgEnabled("cat", "E1"));
+    EXPECT_FALSE(display.IsMsgEnabled("CAT", "kk"));
+    EXPECT_EQ(detail::IgnoreListSize(), mIgnoredBefore + 1);
+}
+
+TEST_F(MessageTest, CatalogMessagesOfNoneAndOneCharacter)
+{
+    gRecord.lookupAnswer = true;
+    struct Case
+    {
+        const char* found;
+        const char* shown;
+    } cases[] = {{"", "default a"}, {"x", "x"}, {"?", "default a"}, {"x?", "x?"}, {"\n", "\n"}};
+    for (const Case& c : cases)
+    {
+        gRecord.lookupText = c.found;
+        Show("default /P1", "a");
+        EXPECT_EQ(gRecord.text, c.shown) << "'" << c.found << "'";
+    }
+}
+
+TEST_F(MessageTest, TheOldCatalogNameIsFreed)
+{
+    // Names beyond the sizes the heap caches per thread, so that the heap's
+    // own count shows every block that stays.
+    const std::string first(5000, 'A'), second(6000, 'B');
+    const long long before = zeqkel_test::HeapBytesInUse();
+    const long long live = zeqkel_test::LiveAllocations();
+    {
+        TestDisplay display(first.c_str());
+        const long long withFirst = zeqkel_test::HeapBytesInUse();
+        for (int i = 0; i < 20; ++i)
+            display.SetMsgCatalog((i % 2 ? first : second).c_str());
+        display.SetMsgCatalog(second.c_str());
+        EXPECT_EQ(zeqkel_test::LiveAllocations(), live + 1);
+        if (before >= 0)
+        {
+            EXPECT_GE(withFirst, before + 5000);
+            EXPECT_LE(zeqkel_test::HeapBytesInUse(), withFirst + 1000 + 1024);
+        }
+        display.SetMsgCatalog(nullptr);
+        EXPECT_EQ(zeqkel_test::LiveAllocations(), live);
+        if (before >= 0)
+        {
+            EXPECT_LE(zeqkel_test::HeapBytesInUse(), before + 1024);
+        }
+        display.SetMsgCatalog(first.c_str());
+    }
+    EXPECT_EQ(zeqkel_test::LiveAllocations(), live); // the destructor frees it
+    if (before >= 0)
+    {
+        EXPECT_LE(zeqkel_test::HeapBytesInUse(), before + 1024);
+    }
+}
+
+TEST(MessageIgnoreList, EmptiedAtProgramEndWhileItHoldsMessages)
+{
+    if (zeqkel_test::HeapBytesInUse() < 0)
+        GTEST_SKIP() << "the heap's own count is not at hand (sanitizer heap)";
+    const auto none = zeqkel_test::RunChild("messages_at_exit", {"none"});
+    const auto hold = zeqkel_test::RunChild("messages_at_exit", {"hold"});
+    ASSERT_EQ(none.exitCode, 0);
+    ASSERT_EQ(hold.exitCode, 0);
+    ASSERT_EQ(hold.output.compare(0, 20, "start\nignored 1\nend\n"), 0) << hold.output;
+    const std::size_t atNone = none.output.find("heap "), atHold = hold.output.find("heap ");
+    ASSERT_NE(atNone, std::string::npos) << none.output;
+    ASSERT_NE(atHold, std::string::npos) << hold.output;
+    // Five entries of over 3000 bytes each would stay.
+    EXPECT_EQ(std::stoll(hold.output.substr(atHold + 5)), std::stoll(none.output.substr(atNone + 5)));
+}

@@ -213,3 +213,52 @@ TEST(NumberFormatting, MatchesTheLibraryConversionOnRandomValues)
         ASSERT_EQ(result, static_cast<int>(expected.size()));
     }
 }
+
+// The named settings write the same bytes, and answer the same, as the
+// positional form with the same settings: seeded values and settings, and
+// buffers from too small to roomy, each buffer prefilled so that a byte
+// written past the text (or on refusal) shows.
+TEST(NumberFormatting, NamedSettingsWriteWhatThePositionalFormWrites)
+{
+    std::mt19937_64 random(77);
+    for (int i = 0; i < 5000; ++i)
+    {
+        const std::uint64_t bits = random();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (i % 3 == 0)
+            value = static_cast<double>(static_cast<std::int64_t>(bits >> 30)) / 64.0;
+        ZEQKelNumberFormat format;
+        format.precision = static_cast<int>(random() % 20) - 1;
+        format.width = random() % 3 == 0 ? -1 : static_cast<int>(random() % 36);
+        format.fill = "*_ 0"[random() % 4];
+        format.alignment = static_cast<int>(random() % 4);
+        format.upperCaseExponent = random() % 2 == 0;
+        const int size = static_cast<int>(random() % 48);
+
+        char named[64], positional[64];
+        std::memset(named, '#', sizeof named);
+        std::memset(positional, '#', sizeof positional);
+        const int namedResult = ZEQKelConvertDoubleToString(value, named, size, format);
+        const int positionalResult = ZEQKelConvertDoubleToString(
+            value, positional, size, format.precision, format.width, format.fill,
+            format.alignment, format.upperCaseExponent ? 1 : 0, 'x');
+        ASSERT_EQ(namedResult, positionalResult) << i;
+        ASSERT_EQ(std::memcmp(named, positional, sizeof named), 0) << i;
+    }
+}
+
+TEST(NumberFormatting, NamedSettingsDefaultToThePlainForm)
+{
+    char buffer[32];
+    EXPECT_EQ(ZEQKelConvertDoubleToString(-1.5, buffer, sizeof buffer), 13);
+    EXPECT_STREQ(buffer, "-1.500000e+00");
+    ZEQKelNumberFormat format;
+    format.precision = 2;
+    format.width = 12;
+    format.fill = '*';
+    format.alignment = 1;
+    format.upperCaseExponent = true;
+    EXPECT_EQ(ZEQKelConvertDoubleToString(-1.5, buffer, sizeof buffer, format), 12);
+    EXPECT_STREQ(buffer, "-***1.50E+00");
+}

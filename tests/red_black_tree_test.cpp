@@ -298,6 +298,9 @@ TEST(RedBlackTree, RandomOperationsMatchTheStandardSet)
                     ASSERT_EQ(*set.upper_bound(probe), *upper);
                 }
                 ASSERT_EQ(set.count(probe), reference.count(probe));
+                ASSERT_EQ(set.contains(probe), reference.count(probe) == 1);
+                const IntSet& view = set;
+                ASSERT_EQ(view.find(probe) == view.end(), reference.count(probe) == 0);
             }
         }
     }
@@ -452,7 +455,9 @@ TEST(RedBlackTreeMemory, FailedNodeLeavesTheTreeUnchanged)
     EXPECT_TRUE(set.insert(4).second);
 }
 
-TEST(RedBlackTreeMemory, TreeWithoutHeaderActsEmptyAndRefusesValues)
+// A tree whose header could not be had acts empty; an insertion that cannot
+// take a header either is refused, the next one that can takes it.
+TEST(RedBlackTreeMemory, TreeWithoutHeaderActsEmptyUntilItTakesOne)
 {
     const long long live = zeqkel_test::LiveAllocations();
     {
@@ -462,9 +467,8 @@ TEST(RedBlackTreeMemory, TreeWithoutHeaderActsEmptyAndRefusesValues)
         EXPECT_EQ(set.size(), 0u);
         EXPECT_EQ(set.empty(), 1);
         EXPECT_TRUE(set.begin() == set.end());
-        EXPECT_FALSE(set.insert(1).second);
-        EXPECT_TRUE(set.insert(1).first == set.end());
         EXPECT_TRUE(set.find(1) == set.end());
+        EXPECT_FALSE(set.contains(1));
         EXPECT_EQ(set.erase(1), 0u);
         EXPECT_EQ(set.count(1), 0u);
         EXPECT_EQ(set.IsValid(), 1);
@@ -477,6 +481,19 @@ TEST(RedBlackTreeMemory, TreeWithoutHeaderActsEmptyAndRefusesValues)
         target = set;
         EXPECT_EQ(target.size(), 0u);
         EXPECT_TRUE(target.insert(6).second);
+
+        {
+            zeqkel_test::FailNthAllocation headerFails(1);
+            const std::pair<IntSet::iterator, bool> refused = set.insert(1);
+            EXPECT_TRUE(headerFails.Fired());
+            EXPECT_FALSE(refused.second);
+            EXPECT_TRUE(refused.first == set.end());
+            EXPECT_EQ(set.size(), 0u);
+        }
+        ASSERT_TRUE(set.insert(1).second);
+        EXPECT_FALSE(set.insert(1).second);
+        EXPECT_EQ(Forward(set), (std::vector<int>{1}));
+        EXPECT_EQ(set.IsValid(), 1);
     }
     EXPECT_EQ(zeqkel_test::LiveAllocations(), live);
 }
@@ -577,5 +594,437 @@ TEST(RedBlackTreeStrings, MapFromStrings)
     EXPECT_EQ(map.find(ZEQKelString("kilogram"))->second, 2);
     EXPECT_EQ(map.begin()->first, "kilogram");
     EXPECT_EQ(map.count(ZEQKelString("ampere")), 0u);
+    EXPECT_EQ(map.IsValid(), 1);
+}
+
+// ---- forms and results --------------------------------------------------------
+
+TEST(RedBlackTree, IteratorFormsAndExactResults)
+{
+    IntSet set;
+    InsertAll(set, {1, 2, 3});
+    IntSet::iterator it = set.begin();
+    IntSet::iterator before = it++;
+    EXPECT_EQ(*before, 1);
+    EXPECT_EQ(*it, 2);
+    before = it--;
+    EXPECT_EQ(*before, 2);
+    EXPECT_EQ(*it, 1);
+    EXPECT_EQ(it == set.begin(), 1);
+    EXPECT_EQ(it != set.begin(), 0);
+    EXPECT_EQ(it == before, 0);
+    EXPECT_EQ(it != before, 1);
+    IntSet::iterator end = set.end();
+    before = end--;
+    EXPECT_EQ(before == set.end(), 1);
+    EXPECT_EQ(*end, 3);
+
+    const IntSet& view = set;
+    IntSet::const_iterator c = view.begin();
+    IntSet::const_iterator cBefore = c++;
+    EXPECT_EQ(*cBefore, 1);
+    EXPECT_EQ(*c, 2);
+    cBefore = c--;
+    EXPECT_EQ(*cBefore, 2);
+    EXPECT_EQ(*c, 1);
+    EXPECT_EQ(std::vector<int>(view.rbegin(), view.rend()), (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(std::vector<int>(view.crbegin(), view.crend()), (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(std::vector<int>(set.rbegin(), set.rend()), (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(view.count(2), 1u);
+    EXPECT_EQ(view.count(4), 0u);
+}
+
+TEST(RedBlackTree, SwapExchangesContentsAndCounts)
+{
+    TestSet three;
+    InsertAll(three, {1, 2, 3});
+    TestSet two;
+    InsertAll(two, {10, 20});
+    three.swap(two);
+    EXPECT_EQ(three.size(), 2u);
+    EXPECT_EQ(two.size(), 3u);
+    EXPECT_EQ(Forward(three), (std::vector<int>{10, 20}));
+    EXPECT_EQ(Forward(two), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(three.Root()->mParent, three.End());
+    EXPECT_EQ(two.IsValid(), 1);
+    EXPECT_EQ(three.IsValid(), 1);
+}
+
+TEST(RedBlackTree, CopyOfOneValue)
+{
+    TestSet one;
+    InsertAll(one, {7});
+    TestSet copy(one);
+    EXPECT_EQ(copy.size(), 1u);
+    EXPECT_EQ(Forward(copy), (std::vector<int>{7}));
+    EXPECT_EQ(Shape(copy.Root()), "(B7)");
+    EXPECT_EQ(copy.LeftMost(), copy.Root());
+    EXPECT_EQ(copy.RightMost(), copy.Root());
+    EXPECT_NE(copy.Root(), one.Root());
+    EXPECT_EQ(copy.IsValid(), 1);
+}
+
+// A copy whose tenth node cannot be had ends empty and valid, by construction
+// and by assignment alike, and gives back the nodes it had made.
+TEST(RedBlackTreeMemory, CopyRunningOutPartWayEndsEmpty)
+{
+    IntSet source;
+    InsertAll(source, Range(1, 40));
+    IntSet assigned;
+    InsertAll(assigned, {100, 200});
+    const long long live = zeqkel_test::LiveAllocations();
+    {
+        zeqkel_test::FailNthAllocation failure(10);
+        IntSet copy(source);
+        ASSERT_TRUE(failure.Fired());
+        EXPECT_EQ(copy.size(), 0u);
+        EXPECT_TRUE(copy.begin() == copy.end());
+        EXPECT_EQ(copy.IsValid(), 1);
+    }
+    EXPECT_EQ(zeqkel_test::LiveAllocations(), live);
+    {
+        zeqkel_test::FailNthAllocation failure(10);
+        assigned = source;
+        ASSERT_TRUE(failure.Fired());
+    }
+    EXPECT_EQ(assigned.size(), 0u);
+    EXPECT_TRUE(assigned.begin() == assigned.end());
+    EXPECT_EQ(assigned.IsValid(), 1);
+    EXPECT_LT(zeqkel_test::LiveAllocations(), live);
+    EXPECT_EQ(Forward(source), Range(1, 40));
+}
+
+// ---- the checkers on states broken on purpose ----------------------------------
+
+namespace
+{
+
+// One node of a hand-made shape: its value, colour and children (0: none).
+struct Placed
+{
+    int value;
+    ZEQKelRbtBase::RedOrBlack colour;
+    int left;
+    int right;
+};
+
+constexpr ZEQKelRbtBase::RedOrBlack R = ZEQKelRbtBase::red;
+constexpr ZEQKelRbtBase::RedOrBlack B = ZEQKelRbtBase::black;
+
+void Collect(Node* node, std::vector<Node*>& out)
+{
+    if (node == ZEQKelRbtBase::Nil())
+        return;
+    out.push_back(node);
+    Collect(node->mLeft, out);
+    Collect(node->mRight, out);
+}
+
+// Inserts the values (so the count is right), then rewrites every link and
+// colour into the given shape, a state insertion may never make.
+void Reshape(TestSet& set, int root, const std::vector<Placed>& shape)
+{
+    for (const Placed& placed : shape)
+        set.insert(placed.value);
+    std::vector<Node*> nodes;
+    Collect(set.Root(), nodes);
+    auto at = [&](int value) -> Node*
+    {
+        for (Node* node : nodes)
+            if (ValueOf(node) == value)
+                return node;
+        return ZEQKelRbtBase::Nil();
+    };
+    for (const Placed& placed : shape)
+    {
+        Node* node = at(placed.value);
+        node->mColor = placed.colour;
+        node->mLeft = at(placed.left);
+        node->mRight = at(placed.right);
+        if (placed.left)
+            node->mLeft->mParent = node;
+        if (placed.right)
+            node->mRight->mParent = node;
+    }
+    set.Root() = at(root);
+    set.Root()->mParent = set.End();
+    set.LeftMost() = set.Root()->Min();
+    set.RightMost() = set.Root()->Max();
+}
+
+Node* NodeOf(TestSet& set, int value)
+{
+    std::vector<Node*> nodes;
+    Collect(set.Root(), nodes);
+    for (Node* node : nodes)
+        if (ValueOf(node) == value)
+            return node;
+    return nullptr;
+}
+
+const std::vector<Placed> cSound = {{2, B, 1, 3}, {1, R, 0, 0}, {3, R, 0, 0}};
+
+} // namespace
+
+TEST(RedBlackTreeChecks, ShapesThatBreakARuleAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        int root;
+        std::vector<Placed> shape;
+        int structure; // IsValidStructure
+        int valid;     // IsValid
+    } cases[] = {
+        {"sound", 2, cSound, 1, 1},
+        {"sound, deeper", 4, {{4, B, 2, 5}, {2, R, 1, 3}, {1, B, 0, 0}, {3, B, 0, 0}, {5, B, 0, 0}}, 1, 1},
+        // Every path passes one black node, but 1 and its child 2 are red.
+        {"red child of a red node", 3, {{3, B, 1, 4}, {1, R, 0, 2}, {2, R, 0, 0}, {4, R, 0, 0}}, 0, 0},
+        {"red root", 2, {{2, R, 1, 3}, {1, B, 0, 0}, {3, B, 0, 0}}, 0, 0},
+        {"one black short at a leaf", 2, {{2, B, 1, 3}, {1, B, 0, 0}, {3, R, 0, 0}}, 0, 0},
+        {"one black short below a full node", 4,
+         {{4, B, 2, 5}, {2, B, 1, 3}, {1, B, 0, 0}, {3, B, 0, 0}, {5, B, 0, 0}}, 0, 0},
+        // Sound links and colours, values out of order: only IsValid sees it.
+        {"values out of order", 1, {{1, B, 2, 3}, {2, R, 0, 0}, {3, R, 0, 0}}, 1, 0},
+        {"values out of order deeper", 3, {{3, B, 1, 5}, {1, B, 0, 4}, {4, R, 0, 0}, {5, B, 0, 0}}, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        TestSet set;
+        Reshape(set, c.root, c.shape);
+        EXPECT_EQ(set.IsValidStructure(), c.structure) << c.name;
+        EXPECT_EQ(set.IsValid(), c.valid) << c.name;
+    }
+}
+
+TEST(RedBlackTreeChecks, BrokenLinksAndCountsAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        void (*breakIt)(TestSet&);
+        void (*mendIt)(TestSet&);
+    } cases[] = {
+        {"leftmost not the smallest", [](TestSet& s) { s.LeftMost() = s.Root(); },
+         [](TestSet& s) { s.LeftMost() = s.Root()->Min(); }},
+        {"rightmost not the largest", [](TestSet& s) { s.RightMost() = s.Root(); },
+         [](TestSet& s) { s.RightMost() = s.Root()->Max(); }},
+        {"root's parent not the header", [](TestSet& s) { s.Root()->mParent = s.Root()->mLeft; },
+         [](TestSet& s) { s.Root()->mParent = s.End(); }},
+        {"a child's parent link elsewhere", [](TestSet& s) { NodeOf(s, 1)->mParent = NodeOf(s, 3); },
+         [](TestSet& s) { NodeOf(s, 1)->mParent = s.Root(); }},
+        {"header black", [](TestSet& s) { s.End()->mColor = B; },
+         [](TestSet& s) { s.End()->mColor = R; }},
+    };
+    for (const Case& c : cases)
+    {
+        TestSet set;
+        Reshape(set, 2, cSound);
+        ASSERT_EQ(set.IsValid(), 1) << c.name;
+        c.breakIt(set);
+        EXPECT_EQ(set.IsValidStructure(), 0) << c.name;
+        EXPECT_EQ(set.IsValid(), 0) << c.name;
+        c.mendIt(set);
+        EXPECT_EQ(set.IsValid(), 1) << c.name;
+    }
+
+    // One node more counted than linked: 3 is cut off (and freed here).
+    {
+        TestSet set;
+        Reshape(set, 2, cSound);
+        Node* three = NodeOf(set, 3);
+        set.Root()->mRight = ZEQKelRbtBase::Nil();
+        set.RightMost() = set.Root();
+        EXPECT_EQ(set.IsValidStructure(), 0);
+        EXPECT_EQ(set.IsValid(), 0);
+        set.Root()->mRight = three;
+        set.RightMost() = three;
+        EXPECT_EQ(set.IsValid(), 1);
+    }
+    // One node more linked than counted: 0 is hung below 1 by hand.
+    {
+        TestSet set;
+        Reshape(set, 2, {{2, B, 1, 3}, {1, B, 0, 0}, {3, B, 0, 0}});
+        Node* one = NodeOf(set, 1);
+        one->mLeft = new IntSet::Node(one, R, 0);
+        set.LeftMost() = one->mLeft;
+        EXPECT_EQ(set.IsValidStructure(), 0);
+        EXPECT_EQ(set.IsValid(), 0);
+        EXPECT_EQ(set.size(), 3u);
+    }
+    // Equal keys in a tree of unique keys.
+    {
+        TestSet set;
+        Reshape(set, 2, cSound);
+        static_cast<IntSet::Node*>(NodeOf(set, 3))->mValue = 2;
+        EXPECT_EQ(set.IsValidStructure(), 1);
+        EXPECT_EQ(set.IsValid(), 0);
+    }
+    // A tree that counts one value and links none.
+    {
+        TestSet set;
+        set.insert(1);
+        Node* only = set.Root();
+        set.Root() = ZEQKelRbtBase::Nil();
+        set.LeftMost() = set.End();
+        set.RightMost() = set.End();
+        EXPECT_EQ(set.IsValidStructure(), 0);
+        set.Root() = only;
+        set.LeftMost() = only;
+        set.RightMost() = only;
+        EXPECT_EQ(set.IsValid(), 1);
+    }
+    // An empty tree whose header links are not the header.
+    {
+        TestSet set;
+        set.LeftMost() = ZEQKelRbtBase::Nil();
+        EXPECT_EQ(set.IsValidStructure(), 0);
+        set.LeftMost() = set.End();
+        set.RightMost() = ZEQKelRbtBase::Nil();
+        EXPECT_EQ(set.IsValidStructure(), 0);
+        set.RightMost() = set.End();
+        EXPECT_EQ(set.IsValid(), 1);
+    }
+}
+
+// ---- insertion by key -------------------------------------------------------------
+
+namespace
+{
+
+// Counts the comparisons of every tree that orders by it.
+struct CountingLess
+{
+    static int calls;
+    bool operator()(int a, int b) const
+    {
+        ++calls;
+        return a < b;
+    }
+};
+int CountingLess::calls = 0;
+
+template <typename Operation> int ComparisonsOf(Operation operation)
+{
+    CountingLess::calls = 0;
+    operation();
+    return CountingLess::calls;
+}
+
+} // namespace
+
+TEST(RedBlackTreeByKey, EmplaceTryEmplaceInsertOrAssignAndContains)
+{
+    using Map = ZEQKelMap<int, std::string>;
+    Map map;
+    std::pair<Map::iterator, bool> made = map.emplace(2, "two");
+    EXPECT_TRUE(made.second);
+    EXPECT_EQ(made.first->second, "two");
+    made = map.emplace(2, "zwei");
+    EXPECT_FALSE(made.second);
+    EXPECT_EQ(made.first->second, "two");
+
+    std::string moved = "one";
+    made = map.try_emplace(1, std::move(moved));
+    EXPECT_TRUE(made.second);
+    EXPECT_EQ(made.first->second, "one");
+    std::string kept = "uno";
+    made = map.try_emplace(1, std::move(kept));
+    EXPECT_FALSE(made.second);
+    EXPECT_EQ(kept, "uno") << "nothing is built, nothing moved from, for a present key";
+    EXPECT_EQ(made.first->second, "one");
+    made = map.try_emplace(3, 3u, 'x'); // the mapped value from its constructor's arguments
+    EXPECT_EQ(made.first->second, "xxx");
+
+    made = map.insert_or_assign(1, "eins");
+    EXPECT_FALSE(made.second);
+    EXPECT_EQ(made.first->second, "eins");
+    made = map.insert_or_assign(0, std::string("null"));
+    EXPECT_TRUE(made.second);
+    EXPECT_EQ(made.first->first, 0);
+
+    EXPECT_TRUE(map.contains(0));
+    EXPECT_TRUE(map.contains(3));
+    EXPECT_FALSE(map.contains(4));
+    EXPECT_FALSE(map.contains(-1));
+    EXPECT_EQ(map.size(), 4u);
+    EXPECT_EQ(map.IsValid(), 1);
+    std::vector<std::string> values;
+    for (const Map::value_type& entry : map)
+        values.push_back(std::to_string(entry.first) + entry.second);
+    EXPECT_EQ(values, (std::vector<std::string>{"0null", "1eins", "2two", "3xxx"}));
+
+    IntSet set;
+    EXPECT_TRUE(set.emplace(5).second);
+    EXPECT_FALSE(set.emplace(5).second);
+    EXPECT_TRUE(set.contains(5));
+    EXPECT_FALSE(set.contains(4));
+    const IntSet& view = set;
+    EXPECT_TRUE(view.contains(5));
+}
+
+// Each of them descends once: as many comparisons as insert for the same key.
+TEST(RedBlackTreeByKey, EachOperationDescendsOnce)
+{
+    using Map = ZEQKelMap<int, int, CountingLess>;
+    Map map;
+    for (int key = 0; key < 200; key += 2)
+        map.insert(Map::value_type(key, key));
+    for (int key : {0, 57, 100, 199, 198, 300})
+    {
+        Map probe(map);
+        const int byInsert = ComparisonsOf([&] { probe.insert(Map::value_type(key, 1)); });
+        ASSERT_GT(byInsert, 0);
+        Map other(map);
+        EXPECT_EQ(ComparisonsOf([&] { other.try_emplace(key, 1); }), byInsert) << key;
+        Map third(map);
+        EXPECT_EQ(ComparisonsOf([&] { third.insert_or_assign(key, 1); }), byInsert) << key;
+        Map fourth(map);
+        EXPECT_EQ(ComparisonsOf([&] { fourth.emplace(key, 1); }), byInsert) << key;
+        const int byFind = ComparisonsOf([&] { (void)map.find(key); });
+        EXPECT_EQ(ComparisonsOf([&] { (void)map.contains(key); }), byFind) << key;
+    }
+}
+
+TEST(RedBlackTreeByKey, RunningOutOfMemoryAnswersEndAndFalse)
+{
+    using Map = ZEQKelMap<int, std::string>;
+    Map map;
+    map.try_emplace(1, "one");
+    const long long live = zeqkel_test::LiveAllocations();
+    struct Case
+    {
+        const char* name;
+        std::pair<Map::iterator, bool> (*run)(Map&);
+    } cases[] = {
+        {"emplace", [](Map& m) { return m.emplace(2, "two"); }},
+        {"try_emplace", [](Map& m) { return m.try_emplace(2, "two"); }},
+        {"insert_or_assign", [](Map& m) { return m.insert_or_assign(2, "two"); }},
+    };
+    for (const Case& c : cases)
+    {
+        zeqkel_test::FailNthAllocation failure(1);
+        const std::pair<Map::iterator, bool> result = c.run(map);
+        EXPECT_TRUE(failure.Fired()) << c.name;
+        EXPECT_FALSE(result.second) << c.name;
+        EXPECT_TRUE(result.first == map.end()) << c.name;
+        EXPECT_EQ(map.size(), 1u) << c.name;
+        EXPECT_FALSE(map.contains(2)) << c.name;
+        EXPECT_EQ(map.IsValid(), 1) << c.name;
+    }
+    EXPECT_EQ(zeqkel_test::LiveAllocations(), live);
+
+    // A present key needs no memory for try_emplace and insert_or_assign.
+    zeqkel_test::FailNthAllocation failure(1);
+    EXPECT_FALSE(map.try_emplace(1, "x").second);
+    EXPECT_FALSE(map.insert_or_assign(1, "uno").second);
+    EXPECT_FALSE(failure.Fired());
+    EXPECT_EQ(map.find(1)->second, "uno");
+
+    // A moved-from map takes a header again, or refuses when it cannot.
+    Map taken(std::move(map));
+    EXPECT_FALSE(map.try_emplace(5, "five").second);
+    EXPECT_TRUE(map.try_emplace(6, "six").second);
+    EXPECT_EQ(map.size(), 1u);
     EXPECT_EQ(map.IsValid(), 1);
 }

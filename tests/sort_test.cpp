@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <set>
@@ -474,61 +475,125 @@ static unsigned int SeedDrawingPivot(unsigned int n, unsigned int pivot)
     return r != 0 ? r << 16 : 4096u;
 }
 
-// Strictly falling ranges are partitioned without scanning; every range size
-// and pivot position must still give the designed outcome, and a fall broken
-// anywhere, or by a copy, must not be taken for one.
-TEST(SortInt, FallingRangesFollowTheDesignedPartitions)
+// Strictly falling ranges are partitioned without scanning, strictly rising
+// ones by their known steps; every range size and pivot position must still
+// give the designed outcome (the pivot ends at its mirror position in a fall
+// and stays put in a rise), and an order broken anywhere, or by a copy, must
+// not be taken for one.
+TEST(SortInt, OrderedRangesFollowTheDesignedPartitions)
 {
     std::mt19937 random(26);
-    for (unsigned int n = 11; n <= 300; ++n)
+    for (const bool falls : {true, false})
     {
-        std::vector<int> falling(n);
-        for (unsigned int i = 0; i < n; ++i)
-            falling[i] = static_cast<int>(3 * (n - i)) - 200;
-        // Every pivot position in short ranges, the ends and the middle in
-        // longer ones.
-        std::vector<unsigned int> pivots;
+        const char* const what = falls ? "falling" : "rising";
+        for (unsigned int n = 11; n <= 300; ++n)
+        {
+            std::vector<int> ordered(n);
+            for (unsigned int i = 0; i < n; ++i)
+                ordered[i] = static_cast<int>(3 * (falls ? n - i : i)) - 200;
+            // Every pivot position in short ranges, the ends and the middle in
+            // longer ones.
+            std::vector<unsigned int> pivots;
+            for (unsigned int pivot = 1; pivot <= n - 2; ++pivot)
+                if (n <= 80 || pivot <= 2 || pivot >= n - 3 ||
+                    (pivot + 2 >= n / 2 && pivot <= n / 2 + 1))
+                    pivots.push_back(pivot);
+            for (unsigned int pivot : pivots)
+            {
+                // The model's first partition ends with the pivot where the
+                // order puts it, so the seed did draw it where intended.
+                std::vector<int> modelArray = ordered;
+                ModelSort model(modelArray.data(), SeedDrawingPivot(n, pivot));
+                model.Sort(static_cast<long>(n));
+                ASSERT_EQ(model.Partitions().front().middleBegin,
+                          static_cast<long>(falls ? n - 1 - pivot : pivot))
+                    << what;
+                ExpectTheDesignedSteps(ordered, SeedDrawingPivot(n, pivot), what);
+                if (HasFatalFailure())
+                    return;
+            }
+            for (int round = 0; round < 3; ++round)
+            {
+                const unsigned int seed = 1 + static_cast<unsigned int>(random() % 0xFFFFFFFEu);
+                std::vector<int> broken = ordered;
+                const std::size_t at = random() % (n - 1);
+                std::swap(broken[at], broken[at + 1]);
+                ExpectTheDesignedSteps(broken, seed, "ordered but for one pair");
+                if (HasFatalFailure())
+                    return;
+            }
+            std::vector<int> copies = ordered;
+            copies[random() % n] = copies[random() % n];
+            ExpectSortsLikeStd(copies, "ordered with a copy");
+        }
+        for (std::size_t n : {1000u, 4099u, 65539u, 300001u})
+        {
+            std::vector<int> ordered(n);
+            for (std::size_t i = 0; i < n; ++i)
+                ordered[i] = falls ? INT_MAX - static_cast<int>(i) : INT_MIN + static_cast<int>(i);
+            for (int round = 0; round < 3; ++round)
+                ExpectTheDesignedSteps(ordered,
+                                       1 + static_cast<unsigned int>(random() % 0xFFFFFFFEu),
+                                       falls ? "long falling" : "long rising");
+            ordered[n / 2] = ordered[n / 2 + 1];
+            ExpectSortsLikeStd(ordered, "long ordered with a copy");
+        }
+    }
+}
+
+// The order tests read a range's elements pairwise up to its ends: in buffers
+// of exactly the range's size (which the address sanitizer guards on both
+// sides) no read may pass them. Lengths cross the block size, and each order
+// is broken at its first and at its last pair too.
+TEST(SortInt, OrderedRangesAreReadWithinTheirBounds)
+{
+    for (int n = 2; n <= 200; ++n)
+        for (int shape = 0; shape < 6; ++shape)
+        {
+            std::unique_ptr<int[]> buffer(new int[static_cast<std::size_t>(n)]);
+            for (int i = 0; i < n; ++i)
+                buffer[i] = shape % 2 == 0 ? i : n - i;
+            if (shape / 2 == 1)
+                std::swap(buffer[0], buffer[1]);
+            else if (shape / 2 == 2)
+                std::swap(buffer[n - 2], buffer[n - 1]);
+            ZEQKelSortInt(buffer.get(), n);
+            ASSERT_TRUE(std::is_sorted(buffer.get(), buffer.get() + n)) << n << ", shape " << shape;
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(buffer[i], shape % 2 == 0 ? i : i + 1) << n << ", shape " << shape;
+        }
+}
+
+// A copy of the pivot's value that the median of three leaves at the range's
+// first position, the edge of both scans: the copy and the pivot end in the
+// middle together, every pivot position of many sizes.
+TEST(SortInt, APivotCopyAtTheRangeStartJoinsTheMiddle)
+{
+    std::mt19937 random(36);
+    for (unsigned int n = 11; n <= 140; ++n)
         for (unsigned int pivot = 1; pivot <= n - 2; ++pivot)
-            if (n <= 80 || pivot <= 2 || pivot >= n - 3 ||
-                (pivot + 2 >= n / 2 && pivot <= n / 2 + 1))
-                pivots.push_back(pivot);
-        for (unsigned int pivot : pivots)
         {
-            // The model's first partition ends with the pivot at its mirror
-            // position, so the seed did draw it where intended.
-            std::vector<int> modelArray = falling;
-            ModelSort model(modelArray.data(), SeedDrawingPivot(n, pivot));
-            model.Sort(static_cast<long>(n));
-            ASSERT_EQ(model.Partitions().front().middleBegin, static_cast<long>(n - 1 - pivot));
-            ExpectTheDesignedSteps(falling, SeedDrawingPivot(n, pivot), "falling");
-            if (HasFatalFailure())
-                return;
+            std::vector<int> values(n);
+            std::iota(values.begin(), values.end(), 0);
+            std::shuffle(values.begin(), values.end(), random);
+            // The last element above the pivot's value, and the first one a
+            // copy of it: the median of three keeps both where they are.
+            if (values[n - 1] < values[pivot])
+                std::swap(values[n - 1], values[pivot]);
+            values[0] = values[pivot];
+            std::vector<int> expected = values;
+            std::sort(expected.begin(), expected.end());
+
+            ZEQKelRandom16Seed(SeedDrawingPivot(n, pivot));
+            PartitionRecorder recorder(values.data(), true);
+            ZEQKelSortInt(values.data(), static_cast<int>(n));
+            ASSERT_EQ(values, expected) << n << ", pivot " << pivot;
+            ASSERT_EQ(recorder.SideFaults(), 0) << n << ", pivot " << pivot;
+            const Partition& first = recorder.Partitions().front();
+            ASSERT_EQ(first.first, 0);
+            ASSERT_EQ(first.last, static_cast<long>(n));
+            ASSERT_EQ(first.middleEnd - first.middleBegin, 2) << n << ", pivot " << pivot;
         }
-        for (int round = 0; round < 3; ++round)
-        {
-            const unsigned int seed = 1 + static_cast<unsigned int>(random() % 0xFFFFFFFEu);
-            std::vector<int> broken = falling;
-            const std::size_t at = random() % (n - 1);
-            std::swap(broken[at], broken[at + 1]);
-            ExpectTheDesignedSteps(broken, seed, "falling but for one pair");
-            if (HasFatalFailure())
-                return;
-        }
-        std::vector<int> copies = falling;
-        copies[random() % n] = copies[random() % n];
-        ExpectSortsLikeStd(copies, "falling with a copy");
-    }
-    for (std::size_t n : {1000u, 4099u, 65539u, 300001u})
-    {
-        std::vector<int> falling(n);
-        for (std::size_t i = 0; i < n; ++i)
-            falling[i] = INT_MAX - static_cast<int>(i);
-        for (int round = 0; round < 3; ++round)
-            ExpectTheDesignedSteps(falling, 1 + static_cast<unsigned int>(random() % 0xFFFFFFFEu),
-                                   "long falling");
-        falling[n / 2] = falling[n / 2 + 1];
-        ExpectSortsLikeStd(falling, "long falling with a copy");
-    }
 }
 
 // Copies of the pivot's value all go to the middle, so each value is a pivot
@@ -838,4 +903,99 @@ TEST(SortAndSearchHelp, AssignKeepsOrSortsAndEmptyArraysFindNothing)
     EXPECT_EQ(empty.size(), 0u);
     EXPECT_STREQ(empty.IsA(), "ZEQKelSortAndSearchHelp");
     EXPECT_EQ(empty.IsAKindOf("ZEQKelRoot"), 1);
+}
+
+namespace
+{
+int CompareBytes(const void* a, const void* b)
+{
+    return *static_cast<const unsigned char*>(a) - *static_cast<const unsigned char*>(b);
+}
+} // namespace
+
+// Elements of one byte, where a step of the wrong size or a step back past
+// the front would show, and arrays of one element; all in buffers of exactly
+// their size, which the address sanitizer guards.
+TEST(SortAndSearchHelp, OneByteElementsAndSingleElements)
+{
+    const unsigned char given[] = {3, 2, 9, 2, 1, 2};
+    std::unique_ptr<unsigned char[]> bytes(new unsigned char[6]);
+    std::memcpy(bytes.get(), given, 6);
+    ZEQKelSortAndSearchHelp help(bytes.get(), 6, 1, CompareBytes);
+    EXPECT_EQ(std::vector<unsigned char>(bytes.get(), bytes.get() + 6),
+              (std::vector<unsigned char>{1, 2, 2, 2, 3, 9}));
+    EXPECT_EQ(help.end(), bytes.get() + 6);
+    const unsigned char one = 1, two = 2, nine = 9, four = 4;
+    EXPECT_EQ(help.SearchFirst(&two), &bytes[1]);
+    EXPECT_EQ(help.SearchNext(), &bytes[2]);
+    EXPECT_EQ(help.SearchNext(), &bytes[3]);
+    EXPECT_EQ(help.SearchNext(), nullptr);
+    EXPECT_EQ(help.SearchFirst(&one), &bytes[0]);
+    EXPECT_EQ(help.SearchNext(), nullptr);
+    EXPECT_EQ(help.SearchFirst(&nine), &bytes[5]);
+    EXPECT_EQ(help.SearchNext(), nullptr);
+    EXPECT_EQ(help.SearchFirst(&four), nullptr);
+
+    std::unique_ptr<int[]> single(new int[1]{7});
+    ZEQKelSortAndSearchHelp alone(single.get(), 1, sizeof(int), ZEQKelCmpIntAscend);
+    EXPECT_EQ(alone.size(), 1u);
+    EXPECT_EQ(alone.end(), single.get() + 1);
+    const int seven = 7, eight = 8;
+    EXPECT_EQ(alone.Search(&seven), single.get());
+    EXPECT_EQ(alone.SearchFirst(&seven), single.get());
+    EXPECT_EQ(alone.SearchNext(), nullptr);
+    EXPECT_EQ(alone.SearchFirst(&eight), nullptr);
+
+    std::unique_ptr<unsigned char[]> byte(new unsigned char[1]{5});
+    ZEQKelSortAndSearchHelp oneByte(byte.get(), 1, 1, CompareBytes);
+    const unsigned char five = 5;
+    EXPECT_EQ(oneByte.SearchFirst(&five), byte.get());
+    EXPECT_EQ(oneByte.SearchNext(), nullptr);
+    EXPECT_EQ(oneByte.end(), byte.get() + 1);
+}
+
+// A cursor that the array attached since no longer holds is not followed,
+// whether it stands just behind the new array's end or before its start, and
+// it is dropped: the next call answers null too.
+TEST(SortAndSearchHelp, SearchNextDropsAStaleCursor)
+{
+    int items[] = {2, 2, 2, 2, 2, 2};
+    ZEQKelSortAndSearchHelp help(items, 6, sizeof(int), ZEQKelCmpIntAscend);
+    const int two = 2;
+    EXPECT_EQ(help.SearchFirst(&two), &items[0]);
+    EXPECT_EQ(help.SearchNext(), &items[1]);
+    EXPECT_EQ(help.SearchNext(), &items[2]);
+
+    // The cursor items + 2 is the end of the shorter array: its successor,
+    // equal as it is, lies outside.
+    help.Assign(items, 2, 0);
+    EXPECT_EQ(help.SearchNext(), nullptr);
+    help.Assign(items, 6, 0);
+    EXPECT_EQ(help.SearchNext(), nullptr) << "the stale cursor was kept";
+
+    EXPECT_EQ(help.SearchFirst(&two), &items[0]);
+    help.Assign(items + 1, 5, 0);
+    EXPECT_EQ(help.SearchNext(), nullptr);
+    help.Assign(items, 6, 0);
+    EXPECT_EQ(help.SearchNext(), nullptr);
+
+    // A cursor inside the new array is followed there.
+    EXPECT_EQ(help.SearchFirst(&two), &items[0]);
+    EXPECT_EQ(help.SearchNext(), &items[1]);
+    help.Assign(items, 3, 0);
+    EXPECT_EQ(help.SearchNext(), &items[2]);
+    EXPECT_EQ(help.SearchNext(), nullptr);
+}
+
+// One element is its own distinct element: no scratch is taken, so no memory
+// is needed, and nothing moves.
+TEST(SortWithoutDuplicates, OneElementNeedsNoMemory)
+{
+    std::unique_ptr<int[]> one(new int[1]{5});
+    const unsigned long long requests = zeqkel_test::AllocationRequests();
+    zeqkel_test::FailNthAllocation failure(1);
+    EXPECT_EQ(ZEQKelSortWithoutDuplicates(one.get(), 1, sizeof(int), ZEQKelCmpIntAscend), 1u);
+    EXPECT_FALSE(failure.Fired());
+    EXPECT_EQ(zeqkel_test::AllocationRequests(), requests);
+    EXPECT_EQ(one[0], 5);
 }

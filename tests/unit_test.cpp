@@ -110,3 +110,17 @@ TEST(Unit, CopiesCarryEveryField)
     source.mpSet("changed", 0);
     ExpectFields(copy, expected);
 }
+
+// Past the eighth slot every answer is "not available" (0/0), whatever lies
+// behind the exponents: the offset here has low bytes that would read as a
+// nonzero fraction.
+TEST(Unit, SlotsPastTheEighthAreNotAvailable)
+{
+    const ZEQKelUnit unit(1, 2, 3, 4, 5, 6, 7, 8, 10.0, 0.1, 0.3);
+    for (const unsigned int slot : {8u, 9u, 16u, 100u, 0xFFFFFFFFu})
+    {
+        EXPECT_EQ(unit.GetExponent(slot).nominator, ZEQKelUnit::DEF_NOMINATOR()) << slot;
+        EXPECT_EQ(unit.GetExponent(slot).denominator, ZEQKelUnit::DENOMINATOR_NA()) << slot;
+    }
+    EXPECT_EQ(unit.GetExponent(7).nominator, 2);
+}

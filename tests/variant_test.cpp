@@ -6,7 +6,9 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 
 namespace
@@ -357,6 +359,13 @@ TEST(Variant, TextLiteralIsAText)
     v = static_cast<const char*>(nullptr);
     EXPECT_EQ(v.GetType(), ZEQKelVariant::eKindString);
     EXPECT_EQ(Text(v), "");
+    char writable[] = "fg";
+    v = &writable[0];
+    EXPECT_EQ(Text(v), "fg");
+    v = nullptr;
+    EXPECT_EQ(Text(v), "");
+    EXPECT_EQ(ZEQKelVariant(nullptr).GetType(), ZEQKelVariant::eKindString);
+    EXPECT_EQ(Text(ZEQKelVariant(&writable[1])), "g");
 
     ZEQKelVariant flag(false);
     flag = "abc"; // refused like any text
@@ -376,6 +385,109 @@ TEST(Variant, StringKindWithoutText)
     EXPECT_EQ(Text(copy), "");
     v = ZEQKelString("xyz");
     EXPECT_EQ(Text(v), "xyz");
+}
+// A checked read answers exactly where the conversion accepts the kind, with
+// the conversion's value; where it refuses, out keeps what it held (values
+// unlike the zero a refused conversion gives).
+TEST(Variant, CheckedReadsFollowTheConversionTable)
+{
+    for (const Conversions& row : cConversions)
+    {
+        ZEQKelVariant v = Sample(row.kind);
+        if (row.kind == ZEQKelVariant::eKindBool)
+            v = true;
+        SCOPED_TRACE(row.kind);
+        bool b = true;
+        char c = 99;
+        short s = 999;
+        long l = 99999;
+        float f = 9.5f;
+        double d = 9.25;
+        ZEQKelComplexFloat cf{9.0f, 9.0f};
+        ZEQKelComplexDouble cd{9.0, 9.0};
+        ZEQKelString text("sentinel");
+        ZEQKelDate date{424242};
+
+        EXPECT_EQ(v.Get(b), row.accepted[0]);
+        EXPECT_EQ(b, row.accepted[0] ? static_cast<bool>(v) : true);
+        EXPECT_EQ(v.Get(c), row.accepted[1]);
+        EXPECT_EQ(c, row.accepted[1] ? static_cast<char>(v) : 99);
+        EXPECT_EQ(v.Get(s), row.accepted[2]);
+        EXPECT_EQ(s, row.accepted[2] ? static_cast<short>(v) : 999);
+        EXPECT_EQ(v.Get(l), row.accepted[3]);
+        EXPECT_EQ(l, row.accepted[3] ? static_cast<long>(v) : 99999);
+        EXPECT_EQ(v.Get(f), row.accepted[4]);
+        EXPECT_EQ(f, row.accepted[4] ? static_cast<float>(v) : 9.5f);
+        EXPECT_EQ(v.Get(d), row.accepted[5]);
+        EXPECT_EQ(d, row.accepted[5] ? static_cast<double>(v) : 9.25);
+
+        const ZEQKelComplexFloat wantFloat = row.accepted[6] ? static_cast<ZEQKelComplexFloat>(v) : ZEQKelComplexFloat{9.0f, 9.0f};
+        EXPECT_EQ(v.Get(cf), row.accepted[6]);
+        EXPECT_EQ(cf.re, wantFloat.re);
+        EXPECT_EQ(cf.im, wantFloat.im);
+        const ZEQKelComplexDouble wantDouble = row.accepted[7] ? static_cast<ZEQKelComplexDouble>(v) : ZEQKelComplexDouble{9.0, 9.0};
+        EXPECT_EQ(v.Get(cd), row.accepted[7]);
+        EXPECT_EQ(cd.re, wantDouble.re);
+        EXPECT_EQ(cd.im, wantDouble.im);
+
+        EXPECT_EQ(v.Get(text), row.accepted[8]);
+        EXPECT_EQ(std::string(text.c_str()), row.accepted[8] ? Text(v) : "sentinel");
+        EXPECT_EQ(v.Get(date), row.accepted[9]);
+        EXPECT_EQ(date.time, row.accepted[9] ? 1000 : 424242);
+    }
+}
+
+// A stored zero reads as a value, unlike a refused kind; a string kind
+// without text reads as the empty text; a text that cannot be copied for want
+// of memory is refused with out untouched.
+TEST(Variant, CheckedReadsTellAStoredZeroFromARefusal)
+{
+    double d = 1.0;
+    EXPECT_TRUE(ZEQKelVariant(0L).Get(d));
+    EXPECT_EQ(d, 0.0);
+    d = 1.0;
+    EXPECT_FALSE(ZEQKelVariant(ZEQKelComplexDouble{0.0, 0.0}).Get(d));
+    EXPECT_EQ(d, 1.0);
+
+    ZEQKelVariant noText;
+    noText.Init(ZEQKelVariant::eKindString);
+    ZEQKelString out("kept");
+    EXPECT_TRUE(noText.Get(out));
+    EXPECT_EQ(out.length(), 0u);
+
+    const ZEQKelVariant text(ZEQKelString("a text to copy"));
+    out = "kept";
+    {
+        zeqkel_test::FailNthAllocation failure(1);
+        EXPECT_FALSE(text.Get(out));
+        EXPECT_TRUE(failure.Fired());
+    }
+    EXPECT_EQ(std::string(out.c_str()), "kept");
+}
+
+// Texts in heap blocks of exactly their length and NUL, as the variant's own
+// copies are: under the address sanitizer, a copy, a read or a text taken one
+// byte too long is caught.
+TEST(Variant, TextsStayInsideExactSizeBlocks)
+{
+    for (const char* sample : {"", "x", "a text of some length"})
+    {
+        const std::size_t length = std::strlen(sample);
+        const std::unique_ptr<char[]> chars(new char[length + 1]);
+        std::memcpy(chars.get(), sample, length + 1);
+
+        ZEQKelVariant v(static_cast<const char*>(chars.get()));
+        const ZEQKelVariant copy(v);
+        ZEQKelVariant assigned(ZEQKelString("old"));
+        assigned = copy;
+        v = ZEQKelString(chars.get());
+        EXPECT_EQ(Text(v), sample);
+        EXPECT_EQ(Text(copy), sample);
+        EXPECT_EQ(Text(assigned), sample);
+        ZEQKelString read;
+        EXPECT_TRUE(assigned.Get(read));
+        EXPECT_EQ(std::string(read.c_str()), sample);
+    }
 }
 
 TEST(Variant, TextWithoutMemoryLeavesAStringKindWithoutText)

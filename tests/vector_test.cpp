@@ -448,6 +448,9 @@ TEST(TypedVector, MatchesStdVectorUnderRandomOperations)
     RunDifferential<ZEQKelVector<int>, int>(7u, [](int i) { return i; });
     RunDifferential<ZEQKelVector<Tracked>, Tracked>(8u, [](int i)
                                                     { return Tracked(std::to_string(i)); });
+    // Elements that move (and are not byte-copyable) shift by moves.
+    RunDifferential<ZEQKelVector<std::string>, std::string>(9u,
+                                                            [](int i) { return std::to_string(i); });
     EXPECT_EQ(Tracked::live, 0);
 }
 
@@ -505,6 +508,171 @@ TEST(TypedVector, StorageFailuresDestroyNothingTwice)
             EXPECT_TRUE(copy.size() == v.size() || copy.begin() == nullptr);
         });
     EXPECT_EQ(Tracked::live, liveBefore);
+}
+
+// The typed vector's own forms, each with its exact result.
+TEST(TypedVector, EveryFormWithExactResults)
+{
+    ZEQKelVector<int> counted(3);
+    EXPECT_EQ(std::vector<int>(counted.begin(), counted.end()), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(counted.capacity(), 3u);
+    ZEQKelVector<int> v(2, 7);
+    EXPECT_EQ(std::vector<int>(v.begin(), v.end()), (std::vector<int>{7, 7}));
+    EXPECT_EQ(v.capacity(), 2u);
+
+    ZEQKelVector<int> one(1, 5);
+    EXPECT_EQ(one.empty(), 0);
+    const ZEQKelVector<int>& view = one;
+    EXPECT_EQ(view.back(), 5);
+    EXPECT_EQ(view.front(), 5);
+    EXPECT_EQ(*view.data(), 5);
+
+    int* x = v.insert(v.begin() + 1, 9); // grows: 2 + max(2, 1)
+    EXPECT_EQ(x, v.begin() + 1);
+    EXPECT_EQ(v.capacity(), 4u);
+    EXPECT_EQ(std::vector<int>(v.begin(), v.end()), (std::vector<int>{7, 9, 7}));
+    EXPECT_EQ(v.erase(v.begin()), v.begin());
+    EXPECT_EQ(std::vector<int>(v.begin(), v.end()), (std::vector<int>{9, 7}));
+    const ZEQKelVector<int>& constant = v;
+    EXPECT_EQ(std::vector<int>(constant.rbegin(), constant.rend()), (std::vector<int>{7, 9}));
+    EXPECT_EQ(std::vector<int>(constant.crbegin(), constant.crend()), (std::vector<int>{7, 9}));
+    EXPECT_EQ(constant.back(), 7);
+
+    // A range that exactly fills the spare room goes in place.
+    int* storage = v.begin();
+    const int range[] = {1, 2};
+    EXPECT_EQ(v.insert(v.begin() + 1, range, range + 2), 1);
+    EXPECT_EQ(v.begin(), storage);
+    EXPECT_EQ(v.capacity(), 4u);
+    EXPECT_EQ(std::vector<int>(v.begin(), v.end()), (std::vector<int>{9, 1, 2, 7}));
+    EXPECT_EQ(v.reserve(v.capacity()), 1);
+    EXPECT_EQ(v.begin(), storage);
+
+    v.clear();
+    EXPECT_EQ(v.empty(), 1);
+    EXPECT_EQ(v.size(), 0u);
+    EXPECT_EQ(v.capacity(), 4u);
+
+    const int values[] = {4, 5, 6};
+    EXPECT_EQ(v.assign(values, values + 3), 1);
+    EXPECT_EQ(std::vector<int>(v.begin(), v.end()), (std::vector<int>{4, 5, 6}));
+    EXPECT_EQ(v.capacity(), 3u);
+    EXPECT_EQ(v.assign(values, values), 1);
+    EXPECT_EQ(v.begin(), nullptr);
+
+    // Swap exchanges the storage both ways.
+    ZEQKelVector<int> roomy(1, 1);
+    roomy.reserve(10);
+    ZEQKelVector<int> tight(3, 2);
+    roomy.swap(tight);
+    EXPECT_EQ(roomy.capacity(), 3u);
+    EXPECT_EQ(tight.capacity(), 10u);
+    EXPECT_EQ(roomy.size(), 3u);
+    EXPECT_EQ(tight.size(), 1u);
+}
+
+// Pointer vector forms not reached elsewhere.
+TEST(PointerVector, OneElementSwapAndFillingInsertResults)
+{
+    ZEQKelPVoidVector one(1u, P(3));
+    EXPECT_EQ(one.empty(), 0);
+    const ZEQKelPVoidVector& view = one;
+    EXPECT_EQ(view.back(), P(3));
+    EXPECT_EQ(view.data()[0], P(3));
+    EXPECT_EQ(std::vector<void*>(view.crbegin(), view.crend()), Ps({3}));
+
+    ZEQKelPVoidVector roomy = Full(2);
+    roomy.reserve(10);
+    ZEQKelPVoidVector tight = Full(3);
+    roomy.swap(tight);
+    EXPECT_EQ(roomy.capacity(), 3u);
+    EXPECT_EQ(tight.capacity(), 10u);
+    EXPECT_EQ(Contents(roomy), Ps({0, 1, 2}));
+    EXPECT_EQ(Contents(tight), Ps({0, 1}));
+
+    // A range that exactly fills the spare room goes in place.
+    void** storage = tight.begin();
+    const std::vector<void*> range = Ps({7, 8, 9, 10, 11, 12, 13, 14});
+    EXPECT_EQ(tight.insert(tight.begin() + 1, range.data(), range.data() + 8), 1);
+    EXPECT_EQ(tight.begin(), storage);
+    EXPECT_EQ(Contents(tight), Ps({0, 7, 8, 9, 10, 11, 12, 13, 14, 1}));
+    EXPECT_EQ(tight.reserve(tight.capacity()), 1);
+    EXPECT_EQ(tight.begin(), storage);
+}
+
+// Every storage failure of the typed vector, with the exact result and the
+// state it leaves; the same operations without the failure answer exactly 1.
+TEST(TypedVector, StorageFailuresGiveExactResults)
+{
+    const int range[] = {7, 8, 9};
+    struct Operation
+    {
+        const char* name;
+        int (*run)(ZEQKelVector<int>&, const int*);
+        bool keeps; // the vector unchanged, else empty and without storage
+    } operations[] = {
+        {"push_back", [](ZEQKelVector<int>& v, const int*) { return v.push_back(1); }, true},
+        {"reserve", [](ZEQKelVector<int>& v, const int*) { return v.reserve(9); }, true},
+        {"resize", [](ZEQKelVector<int>& v, const int*) { return v.resize(9); }, true},
+        {"insert range",
+         [](ZEQKelVector<int>& v, const int* r) { return v.insert(v.begin() + 2, r, r + 3); }, true},
+        {"insert value",
+         [](ZEQKelVector<int>& v, const int*)
+         {
+             int* end = v.end();
+             return v.insert(v.begin() + 1, 7) == end ? 0 : 1;
+         },
+         true},
+        {"assign range", [](ZEQKelVector<int>& v, const int* r) { return v.assign(r, r + 3); },
+         false},
+        {"assign count", [](ZEQKelVector<int>& v, const int*) { return v.assign(5, 1); }, false},
+    };
+    const std::vector<int> before = {0, 1, 2, 3};
+    for (const Operation& operation : operations)
+    {
+        ZEQKelVector<int> v(before.data(), before.data() + 4);
+        int* storage = v.begin();
+        const long long live = zeqkel_test::LiveAllocations();
+        {
+            zeqkel_test::FailNthAllocation failure(1);
+            EXPECT_EQ(operation.run(v, range), 0) << operation.name;
+            EXPECT_TRUE(failure.Fired()) << operation.name;
+        }
+        if (operation.keeps)
+        {
+            EXPECT_EQ(v.begin(), storage) << operation.name;
+            EXPECT_EQ(std::vector<int>(v.begin(), v.end()), before) << operation.name;
+            EXPECT_EQ(zeqkel_test::LiveAllocations(), live) << operation.name;
+        }
+        else
+        {
+            EXPECT_EQ(v.begin(), nullptr) << operation.name;
+            EXPECT_EQ(v.capacity(), 0u) << operation.name;
+        }
+        ZEQKelVector<int> fresh(before.data(), before.data() + 4);
+        EXPECT_EQ(operation.run(fresh, range), 1) << operation.name;
+    }
+}
+
+// An insertion whose new size would pass 32 bits is refused before any
+// request, even where the byte count alone would fit.
+TEST(TypedVector, InsertionsPastThirtyTwoBitSizesAreRefused)
+{
+    // The counts are read at run time: a constant one lets the compiler
+    // inline the never-taken fill loops and warn about their bound.
+    volatile unsigned int below = 10u;
+    const unsigned int largest = UINT_MAX - below;
+    ZEQKelVector<char> text(10, 'a');
+    const unsigned long long requests = zeqkel_test::AllocationRequests();
+    EXPECT_EQ(text.insert(text.begin(), largest + 1u, 'b'), text.end());
+    EXPECT_EQ(text.insert(text.end(), largest + 5u, 'b'), text.end());
+    EXPECT_EQ(zeqkel_test::AllocationRequests(), requests);
+    EXPECT_EQ(text.size(), 10u);
+    EXPECT_EQ(text.capacity(), 10u);
+    // The largest that still fits asks for storage (and is refused here).
+    zeqkel_test::FailNthAllocation failure(1);
+    EXPECT_EQ(text.insert(text.begin(), largest, 'b'), text.end());
+    EXPECT_TRUE(failure.Fired());
 }
 
 // ---- sequences ---------------------------------------------------------------------

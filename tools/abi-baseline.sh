@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Writes the interface baseline of the current release into abi/: the record
-# of the shared library's interface (abi/ZEQKel.abi) and the version and
-# SONAME it belongs to (abi/VERSION). Builds the library with the default
+# of the shared library's interface (abi/ZEQKel.abi), the record of the
+# header-only class templates' layouts (abi/ZEQKelTemplates.abi, from
+# tools/abi-templates.cpp built with $CXX, default g++) and the version and
+# SONAME they belong to (abi/VERSION). Builds the library with the default
 # preset (optimised, with debug information) first.
 #
 #   tools/abi-baseline.sh
@@ -22,5 +24,9 @@ version=$(abi_header_version "$build/generated/include")
 soname=$(abi_soname "$library")
 
 abi_dump "$library" abi/ZEQKel.abi ZEQKel/include "$build/generated/include"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+abi_build_templates "${CXX:-g++}" "$work/libZEQKelTemplates.so" ZEQKel/include "$build/generated/include"
+abi_dump "$work/libZEQKelTemplates.so" abi/ZEQKelTemplates.abi ZEQKel/include "$build/generated/include"
 printf 'version %s\nsoname %s\n' "$version" "$soname" >abi/VERSION
-echo "baseline of $soname, version $version: abi/ZEQKel.abi, abi/VERSION"
+echo "baseline of $soname, version $version: abi/ZEQKel.abi, abi/ZEQKelTemplates.abi, abi/VERSION"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Compares the built shared library's interface with the release baseline in
-# abi/, and holds the version to the policy:
+# Compares the built shared library's interface, and the layouts of the
+# header-only class templates (tools/abi-templates.cpp, built here against the
+# given headers), with the release baseline in abi/, and holds the version to
+# the policy:
 #   - an incompatible change (a removed or changed function or variable, a
 #     changed type of the interface, another SONAME) needs a new major version,
 #     which comes with a new SONAME and a new baseline (tools/abi-baseline.sh);
@@ -9,8 +11,9 @@
 #
 #   tools/abi-check.sh <library> <include dir>...
 #
-# The baseline is read from abi/ (or from ZEQKEL_ABI_DIR). Exit 0 when the
-# policy holds, 1 when not, 77 when abigail-tools is missing.
+# The baseline is read from abi/ (or from ZEQKEL_ABI_DIR); the templates are
+# compiled with $CXX (default g++), the compiler of the baseline. Exit 0 when
+# the policy holds, 1 when not, 77 when abigail-tools is missing.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 . "$root/tools/abi-common.sh"
@@ -19,11 +22,13 @@ library=$1
 shift
 abi_dir="${ZEQKEL_ABI_DIR:-$root/abi}"
 baseline="$abi_dir/ZEQKel.abi"
+templates_baseline="$abi_dir/ZEQKelTemplates.abi"
 if ! command -v abidw >/dev/null || ! command -v abidiff >/dev/null; then
   echo "abidw/abidiff are missing (Debian: abigail-tools): not checked"
   exit 77
 fi
-[ -f "$baseline" ] && [ -f "$abi_dir/VERSION" ] || { echo "no baseline in $abi_dir" >&2; exit 1; }
+[ -f "$baseline" ] && [ -f "$templates_baseline" ] && [ -f "$abi_dir/VERSION" ] ||
+  { echo "no baseline in $abi_dir (ZEQKel.abi, ZEQKelTemplates.abi, VERSION)" >&2; exit 1; }
 
 read_field() { sed -n "s/^$1 //p" "$abi_dir/VERSION"; }
 base_version=$(read_field version)
@@ -50,28 +55,40 @@ fail() {
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 abi_dump "$library" "$work/current.abi" "$@"
-status=0
-abidiff --no-show-locs "$baseline" "$work/current.abi" >"$work/report" || status=$?
-cat "$work/report"
-if (( status & 3 )); then
-  fail "abidiff could not compare (exit $status)"
-fi
+abi_build_templates "${CXX:-g++}" "$work/libZEQKelTemplates.so" "$@"
+abi_dump "$work/libZEQKelTemplates.so" "$work/templates.abi" "$@"
 
 # abidiff counts in its summaries what was removed, changed and added;
 # a change of a type the interface uses shows as changed functions.
-count() { # <summary kind> <Removed|Changed|Added>
-  sed -n "s/^$1 changes summary: \(.*\)/\1/p" "$work/report" |
-    sed -n "s/.*\b\([0-9][0-9]*\) $2.*/\1/p" | head -1
+count() { # <report> <summary kind> <Removed|Changed|Added>
+  sed -n "s/^$2 changes summary: \(.*\)/\1/p" "$1" |
+    sed -n "s/.*\b\([0-9][0-9]*\) $3.*/\1/p" | head -1
 }
-incompatible=$(( (status & 8) != 0 ))
+incompatible=0
 added=0
-for kind in Functions Variables "Function symbols" "Variable symbols"; do
-  removed_count=$(count "$kind" Removed); changed_count=$(count "$kind" Changed)
-  added_count=$(count "$kind" Added)
-  (( ${removed_count:-0} + ${changed_count:-0} > 0 )) && incompatible=1
-  added=$(( added + ${added_count:-0} ))
-done
-grep -q "SONAME changed" "$work/report" && incompatible=1
+unclassified=0
+compare() { # <what> <baseline> <current>
+  local report="$work/$1.report" status=0 removed_count changed_count added_count kind found=0
+  echo "--- $1"
+  abidiff --no-show-locs "$2" "$3" >"$report" || status=$?
+  cat "$report"
+  if (( status & 3 )); then
+    fail "abidiff could not compare $1 (exit $status)"
+  fi
+  (( status & 8 )) && incompatible=1
+  for kind in Functions Variables "Function symbols" "Variable symbols"; do
+    removed_count=$(count "$report" "$kind" Removed); changed_count=$(count "$report" "$kind" Changed)
+    added_count=$(count "$report" "$kind" Added)
+    (( ${removed_count:-0} + ${changed_count:-0} > 0 )) && incompatible=1
+    found=$(( found + ${added_count:-0} ))
+  done
+  grep -q "SONAME changed" "$report" && incompatible=1
+  (( status != 0 )) && (( found == 0 )) && unclassified=$status
+  added=$(( added + found ))
+  return 0
+}
+compare library "$baseline" "$work/current.abi"
+compare templates "$templates_baseline" "$work/templates.abi"
 
 if (( incompatible )); then
   fail "incompatible change against $base_version: raise the major version (and with it the SONAME) and write its baseline"
@@ -79,7 +96,7 @@ fi
 if (( added > 0 )) && (( minor <= base_minor )); then
   fail "$added compatible additions against $base_version: raise the minor version above $base_minor"
 fi
-if (( status != 0 )) && (( added == 0 )); then
-  fail "abidiff reports a change (exit $status) that is neither an addition nor classified"
+if (( unclassified != 0 )) && (( added == 0 )); then
+  fail "abidiff reports a change (exit $unclassified) that is neither an addition nor classified"
 fi
 echo "ABI policy holds: $( ((added)) && echo "$added additions, minor version raised" || echo "no change")"

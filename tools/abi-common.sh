@@ -31,3 +31,22 @@ abi_header_version() { # <include dir>...
 abi_soname() { # <library>
   readelf -d "$1" | sed -n 's/.*(SONAME).*\[\(.*\)\]$/\1/p'
 }
+
+# The layouts of the header-only class templates: tools/abi-templates.cpp
+# compiled against the given include directories into a small shared library
+# whose exported functions take the templates' instances. Debug information
+# for every type it sees, complete classes included, so that abidw has each
+# layout whole; the library's own symbols stay undefined (it is only read).
+abi_build_templates() { # <c++ compiler> <output> <include dir>...
+  local compiler=$1 output=$2 source_root
+  shift 2
+  source_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+  local includes=() debug_flags=(-fno-eliminate-unused-debug-types)
+  for dir in "$@"; do includes+=("-I$dir"); done
+  case "$("$compiler" --version)" in
+    *clang*) debug_flags+=(-fstandalone-debug) ;;
+    *) debug_flags+=(-femit-class-debug-always) ;;
+  esac
+  "$compiler" -std=c++17 -g -O0 "${debug_flags[@]}" -fPIC -shared -fvisibility=hidden \
+    -Wl,-soname,libZEQKelTemplates.so "${includes[@]}" -o "$output" "$source_root/tools/abi-templates.cpp"
+}

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Compiles every public header alone, and ZEQKel.h with the README's example
-# class, as a consumer would: strict warnings as errors (and every override
-# marked as one), C++17, 20 and 23, with each of g++ and clang++ that is
-# installed. Syntax only, in parallel.
+# Compiles every public header alone (as the only line of its translation
+# unit, so a header that relies on another one for an include fails), and
+# ZEQKel.h with the README's example class, as a consumer would: strict
+# warnings as errors (and every override marked as one), C++17, 20 and 23,
+# with each of g++ and clang++ that is installed, and with clang++ once more
+# against libc++ where it is installed (the standard headers include each
+# other differently there). Syntax only, in parallel. Where
+# include-what-you-use is installed, it then names any include a header
+# lacks (a header that compiles only because another one brought in what it
+# uses).
 #
 #   tools/check-headers.sh <include dir>... [-- <README.md>]
 #
@@ -67,19 +73,17 @@ for compiler in g++ clang++; do
     echo "note: $compiler is not installed, not checked"
   fi
 done
+# clang++ with libc++ is named clang++@libc++ below.
+if command -v clang++ >/dev/null; then
+  if echo '#include <string_view>' | clang++ -stdlib=libc++ -std=c++17 -fsyntax-only -x c++ - >/dev/null 2>&1; then
+    compilers+=("clang++@libc++")
+  else
+    echo "note: libc++ is not installed (Debian: libc++-dev), not checked"
+  fi
+fi
 
-# The name of a standard for this compiler: Clang 14 knows C++23 as c++2b.
-standard_flag() { # <compiler> <year>
-  local name draft
-  case "$2" in 17) draft=c++1z ;; 20) draft=c++2a ;; 23) draft=c++2b ;; esac
-  for name in "c++$2" "$draft"; do
-    if echo | "$1" -std="$name" -fsyntax-only -x c++ - >/dev/null 2>&1; then
-      echo "$name"
-      return
-    fi
-  done
-  echo "c++$2"
-}
+# shellcheck source=tools/standard-flag.sh
+source "$(dirname "$0")/standard-flag.sh"
 
 jobs="$work/jobs"
 : >"$jobs"
@@ -99,7 +103,8 @@ check_one() {
   log="$work/$(basename "$source" .cpp).$compiler.$standard.log"
   # Clang also names a destructor that overrides without saying so.
   case "$compiler" in clang*) set -- "$@" -Wsuggest-destructor-override ;; esac
-  if ! "$compiler" -std="$standard" "$@" "$source" >"$log" 2>&1; then
+  case "$compiler" in *@libc++) set -- "$@" -stdlib=libc++ ;; esac
+  if ! "${compiler%@*}" -std="$standard" "$@" "$source" >"$log" 2>&1; then
     { echo "FAIL $compiler -std=$standard $(basename "$source" .cpp | sed 's/^alone_//')"; cat "$log"; } >"$log.failed"
   fi
 }
@@ -108,6 +113,45 @@ export -f check_one
 tr '\t' '\n' <"$jobs" | xargs -d '\n' -n 3 -P "$(nproc)" \
   bash -c 'check_one "$@" '"$(printf '%q ' "${flags[@]}")" _
 checked=$(wc -l <"$jobs")
+
+# include-what-you-use over each header alone; the export marker's generated
+# half is reached through ZEQKelExport.h.
+iwyu_check() { # <source> <include flags...>
+  local source=$1 name log report
+  shift
+  # Named as the header is, include-what-you-use reports on the header too.
+  name=$(basename "$source" .cpp | sed 's/^alone_//')
+  mkdir -p "$work/iwyu"
+  cp "$source" "$work/iwyu/$name.cpp"
+  log="$work/$name.iwyu.log"
+  include-what-you-use -std=c++17 -Xiwyu --no_fwd_decls -Xiwyu --mapping_file="$work/iwyu.imp" \
+    "$@" "$work/iwyu/$name.cpp" >"$log" 2>&1 || true
+  # The report's additions, up to its removals (which are left to judgement).
+  report=$(sed -n '/should add these lines:/,/should remove these lines:/p' "$log" | grep -B1 '^#include' || true)
+  if [ -n "$report" ]; then
+    printf 'FAIL include-what-you-use %s\n%s\n' "$name" "$report" >"$log.failed"
+  fi
+}
+if command -v include-what-you-use >/dev/null; then
+  # The generated export header comes through its public wrapper; and this
+  # version of the tool maps std::in_place to an internal header of
+  # libstdc++, where <utility> is the standard one, and the character traits
+  # that std::string_view's own members use to <string>, where <string_view>
+  # declares them too.
+  cat >"$work/iwyu.imp" <<'MAPPING'
+[ { "include": ["\"ZEQKelExportGenerated.h\"", "private", "\"ZEQKelExport.h\"", "public"] },
+  { "include": ["<bits/utility.h>", "private", "<utility>", "public"] },
+  { "symbol": ["std::char_traits", "private", "<string_view>", "public"] } ]
+MAPPING
+  export -f iwyu_check
+  include_flags=()
+  for dir in "${include_dirs[@]}"; do include_flags+=("-I$dir"); done
+  find "$work" -name 'alone_*.cpp' -print0 |
+    xargs -0 -I{} -P "$(nproc)" bash -c 'iwyu_check "$@"' _ {} "${include_flags[@]}"
+  checked=$((checked + $(find "$work" -name 'alone_*.cpp' | wc -l)))
+else
+  echo "note: include-what-you-use is not installed (Debian: iwyu), not checked"
+fi
 failed=$(find "$work" -name '*.failed' | sort)
 if [ -n "$failed" ]; then
   # shellcheck disable=SC2086

@@ -4,6 +4,7 @@
 #define ZEQKEL_3DMATRIX_H
 
 #include "ZEQKel3DVector.h"
+#include "ZEQKelExport.h"
 #include "ZEQKelRoot.h"
 
 #include <iosfwd>
@@ -19,9 +20,12 @@
 /// Element (i, j) is component j of row i, and the matrix acts on column
 /// vectors (M * v). A plain value that never allocates; Inverse and solve
 /// report a singular matrix in their result and leave their output
-/// untouched. As for the vector, every operation that rounds is compiled into
-/// the library, so results do not depend on the caller's compiler flags; the
-/// header keeps inline only what moves or negates elements.
+/// untouched. As for the vector, results do not depend on the caller's
+/// compiler flags (within the limit the vector states for a process running
+/// with flush-to-zero): the header keeps inline only what moves or negates
+/// elements and the sums, differences and scalings by a factor (one rounding
+/// per element), fenced as the vector's are; every other operation that
+/// rounds is compiled into the library.
 class ZEQKEL_EXPORT ZEQKel3DMatrix : public ZEQKelRoot
 {
     ZEQKEL_CLASS_PATTERN(ZEQKel3DMatrix)
@@ -77,29 +81,64 @@ public:
     /// The transpose: row i is (m_0i, m_1i, m_2i).
     ZEQKel3DMatrix Transpose() const;
 
-    /// Adds m row by row with the vector's +=; returns this matrix.
-    ZEQKel3DMatrix& operator+=(const ZEQKel3DMatrix& m);
+    /// Adds m row by row with the vector's +=; returns this matrix. Inline
+    /// as the vector's is: one fenced rounding per element.
+    ZEQKel3DMatrix& operator+=(const ZEQKel3DMatrix& m)
+    {
+        for (unsigned int i = 0; i < 3; ++i)
+            mRow[i] += m.mRow[i];
+        return *this;
+    }
     /// Subtracts m row by row with the vector's -=; returns this matrix.
-    ZEQKel3DMatrix& operator-=(const ZEQKel3DMatrix& m);
+    ZEQKel3DMatrix& operator-=(const ZEQKel3DMatrix& m)
+    {
+        for (unsigned int i = 0; i < 3; ++i)
+            mRow[i] -= m.mRow[i];
+        return *this;
+    }
     /// Multiplies every element by d; returns this matrix.
-    ZEQKel3DMatrix& operator*=(double d);
+    ZEQKel3DMatrix& operator*=(double d)
+    {
+        for (ZEQKel3DVector& row : mRow)
+            row *= d;
+        return *this;
+    }
     /// Multiplies every element by the reciprocal 1.0 / d; returns this matrix.
     ZEQKel3DMatrix& operator/=(double d);
     /// this = this * m; m may be this matrix itself.
     ZEQKel3DMatrix& operator*=(const ZEQKel3DMatrix& m);
 
     /// The sum; this matrix is unchanged.
-    ZEQKel3DMatrix operator+(const ZEQKel3DMatrix& m) const;
+    ZEQKel3DMatrix operator+(const ZEQKel3DMatrix& m) const
+    {
+        return ZEQKel3DMatrix(mRow[0] + m.mRow[0], mRow[1] + m.mRow[1], mRow[2] + m.mRow[2]);
+    }
     /// The difference this - m; this matrix is unchanged.
-    ZEQKel3DMatrix operator-(const ZEQKel3DMatrix& m) const;
+    ZEQKel3DMatrix operator-(const ZEQKel3DMatrix& m) const
+    {
+        return ZEQKel3DMatrix(mRow[0] - m.mRow[0], mRow[1] - m.mRow[1], mRow[2] - m.mRow[2]);
+    }
     /// The product this * m.
     ZEQKel3DMatrix operator*(const ZEQKel3DMatrix& m) const;
     /// Every element times d.
-    ZEQKel3DMatrix operator*(double d) const;
+    ZEQKel3DMatrix operator*(double d) const
+    {
+        return ZEQKel3DMatrix(mRow[0] * d, mRow[1] * d, mRow[2] * d);
+    }
     /// Every element times the reciprocal 1.0 / d.
     ZEQKel3DMatrix operator/(double d) const;
-    /// M * v: component i is the dot product of row i with v.
-    ZEQKel3DVector operator*(const ZEQKel3DVector& v) const;
+    /// M * v: component i is the dot product of row i with v (z*z' + y*y'
+    /// first, then x*x' added), fenced as the vector's sums are.
+    ZEQKel3DVector operator*(const ZEQKel3DVector& v) const
+    {
+        const double r0[3] = {mRow[0].X(), mRow[0].Y(), mRow[0].Z()};
+        const double r1[3] = {mRow[1].X(), mRow[1].Y(), mRow[1].Z()};
+        const double r2[3] = {mRow[2].X(), mRow[2].Y(), mRow[2].Z()};
+        const double b[3] = {v.X(), v.Y(), v.Z()};
+        double x = 0.0, y = 0.0;
+        detail::ExactDotProducts(x, y, r0, r1, b);
+        return ZEQKel3DVector(x, y, detail::ExactDotProduct(r2, b));
+    }
     /// Negates this matrix in place and returns it (unlike the vector's
     /// minus). Exact, so inline.
     ZEQKel3DMatrix& operator-()

@@ -3,32 +3,60 @@
 #ifndef ZEQKEL_3DVECTOR_H
 #define ZEQKEL_3DVECTOR_H
 
+#include "ZEQKelExport.h"
 #include "ZEQKelRoot.h"
 #include "ZEQKelString.h"
 
 #include <cstddef>
 #include <iosfwd>
+#include <utility>
 
-// ---- 3D vector ------------------------------------------------------------
+// ---- exact inline arithmetic --------------------------------------------
+// The values promise the same result bits whatever the caller's compiler
+// flags. Operations of one rounding per element (the vector's componentwise
+// sums, differences and scalings, the matrix's sums and differences, the
+// mass matrix's accumulators) are inline in the headers and guarded by
+// fences; everything else that rounds is compiled into the library, which is
+// built with SSE2 arithmetic and without contraction. Not for direct use.
+//
+// A fence is an empty asm statement that claims to read and change a value.
+// The compiler must then take the value as unknown: it cannot see the product
+// that made an operand (no fused multiply-add), cannot regroup the operation
+// with another (no reassociation, even under -ffast-math), cannot fold a
+// known constant into it and cannot keep it in extended precision. What is
+// left is the one SSE instruction. Fences come in two kinds, each an overload
+// for the types it fits:
+//
+//   Opaque(double), Opaque(ExactPair), Opaque(a, b)     "+x": in SSE registers.
+//       For results, and for the two operands of an operation. Clang counts
+//       every asm statement against unrolling the loop around it, so there
+//       the two operands share one statement; GCC allocates registers
+//       better around one statement per value. ExactPair is two doubles in
+//       one register, so that two independent operations are one packed
+//       instruction, rounded lane by lane exactly as two scalar ones.
+//   OpaqueInMemory(double&)                             "+m": in memory.
+//       For an accumulator in memory (with GCC): the sum may read the slot
+//       as its operand, and the compiler can neither forward a value stored
+//       there before nor merge the sum with a later one into the same slot.
+//       Clang reloads everything around such a statement, so with Clang an
+//       accumulator is fenced in registers like any other sum.
+//
+// Fences are used only where they prove the rounding: GCC or Clang on x86
+// doing double arithmetic in SSE registers (FLT_EVAL_METHOD 0). Any other
+// caller calls the library's out-of-line detail::Library* functions instead.
+//
+// What no fence can undo is a mode of the whole process. A program linked
+// with -ffast-math (or -Ofast) sets the processor's flush-to-zero and
+// denormals-are-zero modes at start-up, for every thread and every library
+// in the process: subnormal results and operands then count as 0, in the
+// library's own code as in the caller's. So in such a program
+// ZEQKel3DVector(1e-310, 1, 2) + ZEQKel3DVector(1e-310, 0.5, 0.25) has an x
+// of 0, not 2e-310. The promise of equal bits holds there only for values
+// that stay clear of the subnormal range.
 
 /// \def ZEQKEL_EXACT_INLINE_ARITHMETIC
-/// 1 when the vector's componentwise arithmetic and the mass matrix's
-/// accumulators run inline in the caller, 0 when they call the library. Either
-/// way each operation is rounded once; not for direct use.
-
-// One IEEE double operation, rounded once, whatever the caller's compiler
-// flags: the sums, differences and products of the vector's componentwise
-// arithmetic and of the mass matrix's accumulators. Not for direct use.
-//
-// Inline only where that can be proved: with GCC or Clang on x86 doing double
-// arithmetic in SSE registers (FLT_EVAL_METHOD 0, no extended precision).
-// There the empty asm statements of Opaque hand the operands and the result
-// to the compiler as unknown register values, so it cannot see the product
-// that made an operand (no fused multiply-add), cannot regroup the operation
-// with another (no reassociation, even under -ffast-math) and cannot fold a
-// known constant into it: all that is left is the one SSE instruction. Any
-// other caller calls the library, which is built with SSE2 arithmetic and
-// without contraction.
+/// 1 when the fenced arithmetic runs inline in the caller, 0 when it calls
+/// the library. Either way each operation is rounded once; not for direct use.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && defined(__SSE2_MATH__) &&   \
     defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ == 0
 #define ZEQKEL_EXACT_INLINE_ARITHMETIC 1
@@ -47,26 +75,116 @@ ZEQKEL_EXPORT double LibraryDifference(double a, double b);
 ZEQKEL_EXPORT double LibraryProduct(double a, double b);
 
 #if ZEQKEL_EXACT_INLINE_ARITHMETIC
+/// Two doubles in one SSE register.
+typedef double ExactPair __attribute__((vector_size(2 * sizeof(double))));
+
 /// value, unknown to the optimiser from here on (kept in an SSE register).
-template <typename T> inline T Opaque(T value)
+inline double Opaque(double value)
 {
     __asm__("" : "+x"(value));
     return value;
 }
+/// Both lanes of value, unknown to the optimiser from here on.
+inline ExactPair Opaque(ExactPair value)
+{
+    __asm__("" : "+x"(value));
+    return value;
+}
+/// The two operands of one operation, hidden together.
+inline void Opaque(double& a, double& b)
+{
+#if defined(__clang__)
+    __asm__("" : "+x"(a), "+x"(b));
+#else
+    a = Opaque(a);
+    b = Opaque(b);
+#endif
+}
+/// \copydoc Opaque(double&, double&)
+inline void Opaque(ExactPair& a, ExactPair& b)
+{
+#if defined(__clang__)
+    __asm__("" : "+x"(a), "+x"(b));
+#else
+    a = Opaque(a);
+    b = Opaque(b);
+#endif
+}
+/// The double stored at `slot`, taken as read and changed in memory.
+inline void OpaqueInMemory(double& slot)
+{
+    __asm__("" : "+m"(slot));
+}
+
 /// a + b, rounded once.
 inline double ExactSum(double a, double b)
 {
-    return Opaque(Opaque(a) + Opaque(b));
+    Opaque(a, b);
+    return Opaque(a + b);
 }
 /// a - b, rounded once.
 inline double ExactDifference(double a, double b)
 {
-    return Opaque(Opaque(a) - Opaque(b));
+    Opaque(a, b);
+    return Opaque(a - b);
 }
 /// a * b, rounded once.
 inline double ExactProduct(double a, double b)
 {
-    return Opaque(Opaque(a) * Opaque(b));
+    Opaque(a, b);
+    return Opaque(a * b);
+}
+/// a + b, lane by lane, each rounded once.
+inline ExactPair ExactSum(ExactPair a, ExactPair b)
+{
+    Opaque(a, b);
+    return Opaque(a + b);
+}
+/// a - b, lane by lane, each rounded once.
+inline ExactPair ExactDifference(ExactPair a, ExactPair b)
+{
+    Opaque(a, b);
+    return Opaque(a - b);
+}
+/// a * b, lane by lane, each rounded once.
+inline ExactPair ExactProduct(ExactPair a, ExactPair b)
+{
+    Opaque(a, b);
+    return Opaque(a * b);
+}
+/// out0 = a0 + b0 and out1 = a1 + b1, each rounded once.
+inline void ExactSums(double& out0, double& out1, double a0, double a1, double b0, double b1)
+{
+    const ExactPair sum = ExactSum(ExactPair{a0, a1}, ExactPair{b0, b1});
+    out0 = sum[0];
+    out1 = sum[1];
+}
+/// out0 = a0 - b0 and out1 = a1 - b1, each rounded once.
+inline void ExactDifferences(double& out0, double& out1, double a0, double a1, double b0, double b1)
+{
+    const ExactPair difference = ExactDifference(ExactPair{a0, a1}, ExactPair{b0, b1});
+    out0 = difference[0];
+    out1 = difference[1];
+}
+/// out0 = a0 * d and out1 = a1 * d, each rounded once.
+inline void ExactProducts(double& out0, double& out1, double a0, double a1, double d)
+{
+    const ExactPair product = ExactProduct(ExactPair{a0, a1}, ExactPair{d, d});
+    out0 = product[0];
+    out1 = product[1];
+}
+/// The dot products a0 . b into out0 and a1 . b into out1, each as
+/// z*z' + y*y' first and then x*x' added, every product and sum rounded once:
+/// two rows at a time in packed instructions.
+inline void ExactDotProducts(double& out0, double& out1, const double (&a0)[3],
+                             const double (&a1)[3], const double (&b)[3])
+{
+    const ExactPair z = ExactProduct(ExactPair{a0[2], a1[2]}, ExactPair{b[2], b[2]});
+    const ExactPair y = ExactProduct(ExactPair{a0[1], a1[1]}, ExactPair{b[1], b[1]});
+    const ExactPair x = ExactProduct(ExactPair{a0[0], a1[0]}, ExactPair{b[0], b[0]});
+    const ExactPair sum = ExactSum(ExactSum(z, y), x);
+    out0 = sum[0];
+    out1 = sum[1];
 }
 #else
 /// a + b, rounded once.
@@ -84,9 +202,50 @@ inline double ExactProduct(double a, double b)
 {
     return LibraryProduct(a, b);
 }
+/// out0 = a0 + b0 and out1 = a1 + b1, each rounded once.
+inline void ExactSums(double& out0, double& out1, double a0, double a1, double b0, double b1)
+{
+    out0 = LibrarySum(a0, b0);
+    out1 = LibrarySum(a1, b1);
+}
+/// out0 = a0 - b0 and out1 = a1 - b1, each rounded once.
+inline void ExactDifferences(double& out0, double& out1, double a0, double a1, double b0, double b1)
+{
+    out0 = LibraryDifference(a0, b0);
+    out1 = LibraryDifference(a1, b1);
+}
+/// out0 = a0 * d and out1 = a1 * d, each rounded once.
+inline void ExactProducts(double& out0, double& out1, double a0, double a1, double d)
+{
+    out0 = LibraryProduct(a0, d);
+    out1 = LibraryProduct(a1, d);
+}
+/// The dot products a0 . b into out0 and a1 . b into out1, each as
+/// z*z' + y*y' first and then x*x' added, every product and sum rounded once.
+inline void ExactDotProducts(double& out0, double& out1, const double (&a0)[3],
+                             const double (&a1)[3], const double (&b)[3])
+{
+    out0 = LibrarySum(LibrarySum(LibraryProduct(a0[2], b[2]), LibraryProduct(a0[1], b[1])),
+                      LibraryProduct(a0[0], b[0]));
+    out1 = LibrarySum(LibrarySum(LibraryProduct(a1[2], b[2]), LibraryProduct(a1[1], b[1])),
+                      LibraryProduct(a1[0], b[0]));
+}
 #endif
 
+/// The dot product a . b as z*z' + y*y' first and then x*x' added, every
+/// product and sum rounded once.
+inline double ExactDotProduct(const double (&a)[3], const double (&b)[3])
+{
+    return ExactSum(ExactSum(ExactProduct(a[2], b[2]), ExactProduct(a[1], b[1])),
+                    ExactProduct(a[0], b[0]));
+}
+
 } // namespace detail
+
+// ---- end of exact inline arithmetic ---------------------------------------
+
+// ---- 3D vector ------------------------------------------------------------
+
 
 // The vector's layout (a root object with its virtual slots, then three
 // doubles) is fixed, with a public non-virtual destructor: a value that is not
@@ -105,6 +264,12 @@ inline double ExactProduct(double a, double b)
 /// multiply-adds. So results are the same to the last bit whatever the
 /// caller's own compiler flags: a caller that fuses, reassociates or computes
 /// in x87 extended precision gets the same bits as any other.
+///
+/// One limit: a program linked with -ffast-math turns on flush-to-zero for
+/// the whole process, and the library cannot undo a mode of the process.
+/// Subnormal values then count as 0 in the library's arithmetic too:
+/// ZEQKel3DVector(1e-310, 1, 2) + ZEQKel3DVector(1e-310, 0.5, 0.25) gives an x
+/// of 0 there.
 class ZEQKEL_EXPORT ZEQKel3DVector : public ZEQKelRoot
 {
     ZEQKEL_CLASS_PATTERN(ZEQKel3DVector)
@@ -178,8 +343,7 @@ public:
     /// Multiplies each component by d; returns this vector.
     const ZEQKel3DVector& operator*=(double d)
     {
-        mX = detail::ExactProduct(mX, d);
-        mY = detail::ExactProduct(mY, d);
+        detail::ExactProducts(mX, mY, mX, mY, d);
         mZ = detail::ExactProduct(mZ, d);
         return *this;
     }
@@ -189,16 +353,14 @@ public:
     /// Adds v componentwise; returns this vector.
     const ZEQKel3DVector& operator+=(const ZEQKel3DVector& v)
     {
-        mX = detail::ExactSum(mX, v.mX);
-        mY = detail::ExactSum(mY, v.mY);
+        detail::ExactSums(mX, mY, mX, mY, v.mX, v.mY);
         mZ = detail::ExactSum(mZ, v.mZ);
         return *this;
     }
     /// Subtracts v componentwise (this minus v); returns this vector.
     const ZEQKel3DVector& operator-=(const ZEQKel3DVector& v)
     {
-        mX = detail::ExactDifference(mX, v.mX);
-        mY = detail::ExactDifference(mY, v.mY);
+        detail::ExactDifferences(mX, mY, mX, mY, v.mX, v.mY);
         mZ = detail::ExactDifference(mZ, v.mZ);
         return *this;
     }
@@ -285,7 +447,8 @@ ZEQKEL_EXPORT std::ostream& operator<<(std::ostream& out, const ZEQKel3DVector& 
 // string array with ZEQKelRoot's tracked array new; storage handed to
 // Initialize, or taken from CopyArray, is of the same kind and is given back
 // with delete[]. A count whose bytes the address space cannot hold is refused
-// like any other storage failure.
+// like any other storage failure. Moves and swaps hand the storage over and
+// allocate nothing; a moved-from array is empty without storage.
 namespace detail
 {
 
@@ -301,8 +464,32 @@ public:
     ZEQKelFixedArray(const ZEQKelFixedArray& other);
     /// A copy of other's elements; empty when the storage cannot be had.
     ZEQKelFixedArray& operator=(const ZEQKelFixedArray& other);
+    /// Takes other's storage and elements; other is left empty without storage.
+    ZEQKelFixedArray(ZEQKelFixedArray&& other) noexcept
+        : mData(other.mData), mSize(other.mSize), mCapacity(other.mCapacity)
+    {
+        other.mData = nullptr;
+        other.mSize = 0;
+        other.mCapacity = 0;
+    }
+    /// Takes other's storage and elements and gives this array's storage back;
+    /// other is left empty without storage.
+    ZEQKelFixedArray& operator=(ZEQKelFixedArray&& other) noexcept
+    {
+        ZEQKelFixedArray taken(static_cast<ZEQKelFixedArray&&>(other));
+        swap(taken);
+        return *this;
+    }
     /// Gives the storage back.
     ~ZEQKelFixedArray();
+
+    /// Exchanges storage and elements with other; allocates nothing.
+    void swap(ZEQKelFixedArray& other) noexcept
+    {
+        std::swap(mData, other.mData);
+        std::swap(mSize, other.mSize);
+        std::swap(mCapacity, other.mCapacity);
+    }
 
     /// Gives the storage back; size and capacity become 0.
     void Kill();
@@ -338,6 +525,10 @@ public:
     int capacity() const { return mCapacity; }
     /// The storage itself (null when there is none); still owned by the array.
     T* DirectAccessArray() { return mData; }
+    /// \copydoc DirectAccessArray()
+    T* data() { return mData; }
+    /// \copydoc DirectAccessArray()
+    const T* data() const { return mData; }
 
     /// \name Iteration
     //@{
@@ -367,6 +558,8 @@ class ZEQKEL_EXPORT ZEQKelArrayint : public detail::ZEQKelFixedArray<int>
 public:
     /// The fixed array's constructors.
     using ZEQKelFixedArray::ZEQKelFixedArray;
+    /// Exchanges two arrays without allocating; found by argument-dependent lookup.
+    friend void swap(ZEQKelArrayint& a, ZEQKelArrayint& b) noexcept { a.swap(b); }
 };
 
 /// An owning, bounds-tested array of floats.
@@ -375,6 +568,8 @@ class ZEQKEL_EXPORT ZEQKelArrayfloat : public detail::ZEQKelFixedArray<float>
 public:
     /// The fixed array's constructors.
     using ZEQKelFixedArray::ZEQKelFixedArray;
+    /// Exchanges two arrays without allocating; found by argument-dependent lookup.
+    friend void swap(ZEQKelArrayfloat& a, ZEQKelArrayfloat& b) noexcept { a.swap(b); }
 };
 
 /// An owning, bounds-tested array of strings.
@@ -383,6 +578,8 @@ class ZEQKEL_EXPORT ZEQKelArrayZEQKelString : public detail::ZEQKelFixedArray<ZE
 public:
     /// The fixed array's constructors.
     using ZEQKelFixedArray::ZEQKelFixedArray;
+    /// Exchanges two arrays without allocating; found by argument-dependent lookup.
+    friend void swap(ZEQKelArrayZEQKelString& a, ZEQKelArrayZEQKelString& b) noexcept { a.swap(b); }
 };
 
 // ---- end of fixed arrays --------------------------------------------------
@@ -408,6 +605,22 @@ public:
 ZEQKEL_EXPORT int ZEQKelConvertDoubleToString(double value, char* buffer, int bufferSize,
                                               int precision, int width, char fill, int alignment,
                                               int upperCaseExponent, char unused);
+
+/// The settings of ZEQKelConvertDoubleToString by name, each defaulting to
+/// the plain form: six digits after the point, no field, 'e'.
+struct ZEQKelNumberFormat
+{
+    int precision = 6;              ///< Digits after the point.
+    int width = -1;                 ///< Minimum field width; -1 for none.
+    char fill = ' ';                ///< Pads the field up to width.
+    int alignment = 0;              ///< 0 before the sign, 1 after it, other: after the number.
+    bool upperCaseExponent = false; ///< 'E' rather than 'e'.
+};
+
+/// Writes value as the positional form does with the same settings: the same
+/// bytes and the same result for every value.
+ZEQKEL_EXPORT int ZEQKelConvertDoubleToString(double value, char* buffer, int bufferSize,
+                                              const ZEQKelNumberFormat& format = {});
 
 // ---- end of number formatting ---------------------------------------------
 

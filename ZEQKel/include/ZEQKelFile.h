@@ -10,6 +10,7 @@
 #ifndef ZEQKEL_FILE_H
 #define ZEQKEL_FILE_H
 
+#include "ZEQKelExport.h"
 #include "ZEQKelNodeAllocator.h"
 #include "ZEQKelRoot.h"
 #include "ZEQKelString.h"
@@ -125,8 +126,38 @@ public:
     /// The value of the 8 stored bytes at `buffer`.
     void ReadFromBuffer(const char* const buffer);
 
-    /// True when both values are equal (there is no ordering).
+    /// The signed 64-bit value: high * 2^32 + low.
+    std::int64_t Value() const noexcept { return mPos; }
+    /// The position of the signed 64-bit value.
+    static ZEQKelFilePos FromValue(std::int64_t value) noexcept
+    {
+        ZEQKelFilePos pos;
+        pos.mPos = value;
+        return pos;
+    }
+
+    // The comparisons order positions by their signed 64-bit values.
+
+    /// True when both values are equal.
     bool operator==(const ZEQKelFilePos& other) const { return mPos == other.mPos; }
+    /// True when the values differ.
+    bool operator!=(const ZEQKelFilePos& other) const noexcept { return mPos != other.mPos; }
+    /// True when this value is below other's.
+    bool operator<(const ZEQKelFilePos& other) const noexcept { return mPos < other.mPos; }
+    /// True when this value is not above other's.
+    bool operator<=(const ZEQKelFilePos& other) const noexcept { return mPos <= other.mPos; }
+    /// True when this value is above other's.
+    bool operator>(const ZEQKelFilePos& other) const noexcept { return mPos > other.mPos; }
+    /// True when this value is not below other's.
+    bool operator>=(const ZEQKelFilePos& other) const noexcept { return mPos >= other.mPos; }
+#if ZEQKEL_HAS_THREE_WAY_COMPARISON
+    /// The same order as one standard ordering, so that a record holding
+    /// positions can default its own <=>.
+    std::strong_ordering operator<=>(const ZEQKelFilePos& other) const noexcept
+    {
+        return mPos <=> other.mPos;
+    }
+#endif
     /// Adds `other`, wrapping; returns this object.
     ZEQKelFilePos& operator+=(const ZEQKelFilePos& other);
     /// Subtracts `other`, wrapping; returns this object.

@@ -31,14 +31,19 @@
 #ifndef ZEQKEL_HASHMAP_H
 #define ZEQKEL_HASHMAP_H
 
+#include "ZEQKelExport.h"
 #include "ZEQKelHashTable.h"
+#include "ZEQKelNodeAllocator.h"
 #include "ZEQKelRoot.h"
 #include "ZEQKelString.h"
+#include "ZEQKelTrace.h"
+#include "ZEQKelVector.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -520,7 +525,7 @@ public:
     }
 
 protected:
-    // Finds the entry of key, else adds one made from args: one lookup.
+    /// Finds the entry of key, else adds one made from args: one lookup.
     template <typename... Args>
     std::pair<iterator, bool> FindOrAdd(const Key& key, Args&&... args)
     {
@@ -532,8 +537,8 @@ protected:
         return std::pair<iterator, bool>(added ? iterator(added, this) : end(), added != nullptr);
     }
 
-    // A new node made from args, linked into the bucket of `hash` (a key
-    // that is not in the container yet); null when memory runs out.
+    /// A new node made from args, linked into the bucket of `hash` (a key
+    /// that is not in the container yet); null when memory runs out.
     template <typename... Args> Node* Add(unsigned int hash, Args&&... args)
     {
         if (mElementCount == max_size())
@@ -551,14 +556,14 @@ protected:
         return node;
     }
 
-    // The node of key; null when there is none.
+    /// The node of key; null when there is none.
     template <typename K> Node* FindNode(const K& key) const
     {
         return bucket_count() == 0 ? nullptr : FindInChain(Head(BucketFor(HashOf(key))), key);
     }
 
-    // Same size, and every entry of this container is in other, equal by
-    // the entries' operator==.
+    /// Same size, and every entry of this container is in other, equal by
+    /// the entries' operator==.
     bool HasSameEntries(const ZEQKelHashedContainer& other) const
     {
         if (size() != other.size())

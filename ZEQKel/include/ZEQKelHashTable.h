@@ -17,6 +17,7 @@
 #ifndef ZEQKEL_HASHTABLE_H
 #define ZEQKEL_HASHTABLE_H
 
+#include "ZEQKelExport.h"
 #include "ZEQKelNodeAllocator.h"
 #include "ZEQKelRoot.h"
 #include "ZEQKelVector.h"

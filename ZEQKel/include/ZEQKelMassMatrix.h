@@ -4,6 +4,8 @@
 #define ZEQKEL_MASSMATRIX_H
 
 #include "ZEQKel3DMatrix.h"
+#include "ZEQKel3DVector.h"
+#include "ZEQKelExport.h"
 #include "ZEQKelNodeAllocator.h"
 #include "ZEQKelRoot.h"
 
@@ -21,7 +23,8 @@
 /// an accumulator is one IEEE double addition whatever the caller's compiler
 /// flags: the caller's compiler can neither fuse it with the product that
 /// made the addend, nor regroup it with other sums, nor keep it in extended
-/// precision (see detail::ExactSum).
+/// precision (see the exact inline arithmetic in ZEQKel3DVector.h, and its
+/// one limit, a process running with flush-to-zero).
 ///
 /// When the arrays for the requested count cannot be represented or obtained,
 /// the matrix has 0 nodes: every setter is then ignored and every getter
@@ -128,40 +131,27 @@ public:
 private:
     static constexpr unsigned int cMassPerNode = 3;
 
-    // sum := sum + value, rounded once whatever the caller's flags (see
-    // detail::ExactSum). Inline, the stored value is hidden by a memory
-    // operand rather than a register, so that the sum may read it straight
-    // from memory: the compiler must take it as changed by the asm, so it
-    // cannot forward a product stored there before, nor regroup with a sum
-    // that stores there after.
+    // sum := sum + value, rounded once whatever the caller's flags. With GCC
+    // the sum is fenced in its memory slot (detail::OpaqueInMemory), so that
+    // the addition may read it straight from memory; Clang does better with
+    // the register fences of any other sum.
     static void Accumulate(double& sum, double value)
     {
-#if ZEQKEL_EXACT_INLINE_ARITHMETIC
-        __asm__("" : "+m"(sum));
+#if ZEQKEL_EXACT_INLINE_ARITHMETIC && !defined(__clang__)
+        detail::OpaqueInMemory(sum);
         sum = sum + detail::Opaque(value);
-        __asm__("" : "+m"(sum));
+        detail::OpaqueInMemory(sum);
 #else
         sum = detail::ExactSum(sum, value);
 #endif
     }
 
-    // sum[0] += first and sum[1] += second, as by detail::ExactSum, in one
-    // packed addition where that adds inline. The operands are hidden in
-    // registers: hidden in memory, the tensor's elements would be read again
-    // for every node.
+    // sum[0] += first and sum[1] += second in one packed addition where that
+    // adds inline. The operands are fenced in registers: fenced in memory,
+    // the tensor's elements would be read again for every node.
     static void AccumulatePair(double* sum, double first, double second)
     {
-#if ZEQKEL_EXACT_INLINE_ARITHMETIC
-        typedef double Pair __attribute__((vector_size(2 * sizeof(double))));
-        const Pair total =
-            detail::Opaque(Pair{sum[0], sum[1]}) + detail::Opaque(Pair{first, second});
-        const Pair rounded = detail::Opaque(total);
-        sum[0] = rounded[0];
-        sum[1] = rounded[1];
-#else
-        Accumulate(sum[0], first);
-        Accumulate(sum[1], second);
-#endif
+        detail::ExactSums(sum[0], sum[1], sum[0], sum[1], first, second);
     }
     static constexpr unsigned int cInertiaPerNode = 6;
 

@@ -3,7 +3,9 @@
 #ifndef ZEQKEL_NODEALLOCATOR_H
 #define ZEQKEL_NODEALLOCATOR_H
 
+#include "ZEQKelExport.h"
 #include "ZEQKelRoot.h"
+#include "ZEQKelTrace.h"
 
 #include <cstddef>
 

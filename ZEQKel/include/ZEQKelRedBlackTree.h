@@ -18,16 +18,27 @@
 ///    by every tree, Nil(). The sentinel's parent link is scratch space that
 ///    insertion and removal write, so no two trees may change at the same time.
 ///
-/// Nothing throws. A tree whose header could not be allocated holds nothing,
-/// refuses every insertion and otherwise behaves as an empty tree.
+/// Moves and swaps hand the header over (with it the nodes, whose root points
+/// to it) and allocate nothing. A moved-from tree has no header: it is empty,
+/// valid, and takes a header again on its next insertion.
+///
+/// Nothing throws. A tree without a header (its header could not be
+/// allocated, or it was moved from) holds nothing and behaves as an empty
+/// tree; an insertion first tries to take a header and fails when it cannot.
+///
+/// Const operations write nothing (the sentinel is written only by changes),
+/// so any number of threads may read one tree that nobody changes.
 #ifndef ZEQKEL_REDBLACKTREE_H
 #define ZEQKEL_REDBLACKTREE_H
 
+#include "ZEQKelExport.h"
 #include "ZEQKelNodeAllocator.h"
 #include "ZEQKelRoot.h"
+#include "ZEQKelTrace.h"
 
 #include <cstddef>
 #include <iterator>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -150,6 +161,9 @@ protected:
     ZEQKelRbtBase();
     /// A deep copy through the nodes' Clone; empty when any clone fails.
     ZEQKelRbtBase(const ZEQKelRbtBase& other);
+    /// Takes other's header, and with it every node; other is left empty and
+    /// without a header. Allocates nothing.
+    ZEQKelRbtBase(ZEQKelRbtBase&& other) noexcept;
     /// Copying is done by the typed layer; the engine's header is not shared.
     ZEQKelRbtBase& operator=(const ZEQKelRbtBase&) = delete;
 
@@ -171,7 +185,17 @@ protected:
     /// The black nodes from `node` up to the root, the root not counted.
     int BlackCount(const Node* node) const;
     /// Exchanges the whole node structure with `other`.
-    void Swap(ZEQKelRbtBase& other);
+    void Swap(ZEQKelRbtBase& other) noexcept;
+    /// True when the tree has a header, taking one first when it has none
+    /// (a moved-from tree, or one whose header could not be had); false when
+    /// no memory is left for it.
+    bool EnsureHeader() { return mHeaderNode != nullptr || TakeHeader(); }
+
+private:
+    // Takes a header for a tree that has none; false when no memory is left.
+    bool TakeHeader();
+
+protected:
 
 private:
     Node* mHeaderNode;
@@ -249,6 +273,12 @@ public:
         /// Links and colour as the engine's node, with a copy of value.
         Node(BaseNode* parent, RedOrBlack colour, const Value& value)
             : BaseNode(parent, colour), mValue(value)
+        {
+        }
+        /// Links and colour as the engine's node, with a value built from args.
+        template <typename... Args>
+        Node(BaseNode* parent, RedOrBlack colour, std::in_place_t, Args&&... args)
+            : BaseNode(parent, colour), mValue(std::forward<Args>(args)...)
         {
         }
         /// Destroys the value.
@@ -408,6 +438,12 @@ public:
         : ZEQKelRbtBase(other), mCompare(other.mCompare)
     {
     }
+    /// Takes other's values without allocating; other is left empty.
+    ZEQKelRedBlackTree(ZEQKelRedBlackTree&& other) noexcept(
+        std::is_nothrow_copy_constructible<Compare>::value)
+        : ZEQKelRbtBase(static_cast<ZEQKelRbtBase&&>(other)), mCompare(other.mCompare)
+    {
+    }
     /// Replaces the contents with a copy of other's. When the copy cannot be
     /// completed the tree ends empty (as a failed copy construction does).
     ZEQKelRedBlackTree& operator=(const ZEQKelRedBlackTree& other)
@@ -426,11 +462,33 @@ public:
         }
         return *this;
     }
+    /// Destroys this tree's values and takes other's without allocating;
+    /// other is left empty.
+    ZEQKelRedBlackTree& operator=(ZEQKelRedBlackTree&& other) noexcept(
+        std::is_nothrow_copy_assignable<Compare>::value)
+    {
+        if (this == &other)
+            return *this;
+        clear();
+        Swap(other);
+        mCompare = other.mCompare;
+        return *this;
+    }
     /// Destroys every value.
     ~ZEQKelRedBlackTree() override {}
 
-    /// Exchanges the contents with other.
-    void swap(ZEQKelRedBlackTree& other) { Swap(other); }
+    /// Exchanges the contents and the orders with other; allocates nothing.
+    void swap(ZEQKelRedBlackTree& other) noexcept(std::is_nothrow_swappable<Compare>::value)
+    {
+        Swap(other);
+        std::swap(mCompare, other.mCompare);
+    }
+    /// The same, found by argument-dependent lookup.
+    friend void swap(ZEQKelRedBlackTree& a,
+                     ZEQKelRedBlackTree& b) noexcept(std::is_nothrow_swappable<Compare>::value)
+    {
+        a.swap(b);
+    }
 
     /// \name Iteration
     /// In key order from the smallest key, and backwards from the largest. end()
@@ -465,36 +523,42 @@ public:
     /// obtained (the tree is then unchanged).
     std::pair<iterator, bool> insert(const Value& value)
     {
-        if (!End())
-            return std::pair<iterator, bool>(end(), false);
-        BaseNode* const nil = Nil();
-        const KeyView key = KeyOfStored(value);
-        BaseNode* parent = End();
-        bool less = true;
-        for (BaseNode* node = Root(); node != nil;)
-        {
-            parent = node;
-            less = mCompare(key, KeyOf(node));
-            node = less ? node->mLeft : node->mRight;
-        }
-        if (Unique)
-        {
-            // The only candidate for an equal key is the in-order predecessor of
-            // the insertion point.
-            iterator before(parent);
-            if (!less || before != begin())
-            {
-                if (less)
-                    --before;
-                if (!mCompare(KeyOf(before.mNode), key))
-                    return std::pair<iterator, bool>(before, false);
-            }
-        }
-        Node* node = new Node(parent, red, value);
+        if (!EnsureHeader())
+            return Refused();
+        const InsertPoint point = FindInsertPoint(KeyOfStored(value));
+        if (point.equal)
+            return std::pair<iterator, bool>(iterator(point.equal), false);
+        Node* node = new Node(point.parent, red, value);
         if (!node)
-            return std::pair<iterator, bool>(end(), false);
-        Link(node, parent, less ? 1 : 0);
-        return std::pair<iterator, bool>(iterator(node), true);
+            return Refused();
+        return Attach(node, point);
+    }
+
+    /// Inserts a value built in place from args. Returns the position of the
+    /// value with that key and whether this call inserted it (an unused value
+    /// is destroyed); end() and false when memory runs out.
+    template <typename... Args> std::pair<iterator, bool> emplace(Args&&... args)
+    {
+        if (!EnsureHeader())
+            return Refused();
+        Node* node = new Node(End(), red, std::in_place, std::forward<Args>(args)...);
+        if (!node)
+            return Refused();
+        const InsertPoint point = FindInsertPoint(KeyOf(node));
+        if (point.equal)
+        {
+            delete node;
+            return std::pair<iterator, bool>(iterator(point.equal), false);
+        }
+        node->mParent = point.parent;
+        return Attach(node, point);
+    }
+
+    /// Whether a value with this key is stored; one descent.
+    bool contains(const Key& key) const
+    {
+        BaseNode* found = FindNode(key);
+        return found != nullptr && found != End();
     }
 
     /// Removes the value at `position`; returns the position that followed it.
@@ -563,6 +627,50 @@ public:
     }
 
 protected:
+    /// Where a value with a given key goes: under `parent`, on its left when
+    /// `left` is set; `equal` is the node already holding that key in a tree
+    /// of unique keys, else null.
+    struct InsertPoint
+    {
+        BaseNode* parent; ///< The node the new one hangs under (the header: root).
+        bool left;        ///< Whether it becomes parent's left child.
+        BaseNode* equal;  ///< The node holding the key already, else null.
+    };
+
+    /// The one descent behind every insertion. The tree has a header.
+    InsertPoint FindInsertPoint(const Key& key) const
+    {
+        BaseNode* const nil = Nil();
+        InsertPoint point{End(), true, nullptr};
+        for (BaseNode* node = Root(); node != nil;)
+        {
+            point.parent = node;
+            point.left = mCompare(key, KeyOf(node));
+            node = point.left ? node->mLeft : node->mRight;
+        }
+        if (Unique && (!point.left || point.parent != LeftMost()))
+        {
+            // The only candidate for an equal key is the in-order predecessor
+            // of the insertion point.
+            iterator before(point.parent);
+            if (point.left)
+                --before;
+            if (!mCompare(KeyOf(before.mNode), key))
+                point.equal = before.mNode;
+        }
+        return point;
+    }
+
+    /// Links a node built for `point` into the tree.
+    std::pair<iterator, bool> Attach(Node* node, const InsertPoint& point)
+    {
+        Link(node, point.parent, point.left ? 1 : 0);
+        return std::pair<iterator, bool>(iterator(node), true);
+    }
+
+    /// The result of an insertion that ran out of memory.
+    std::pair<iterator, bool> Refused() { return std::pair<iterator, bool>(end(), false); }
+
     /// Whether descents compare the key stored in the value in place.
     static constexpr bool cKeyInPlace =
         detail::ZEQKelKeyStoredInValue<Key, Value, KeyOfValue>::value;
@@ -649,8 +757,21 @@ template <typename Key, typename Compare = ZEQKelLess<Key>>
 class ZEQKelSet : public ZEQKelRedBlackTree<Key, Key, ZEQKelIdentity<Key>, Compare, 1>
 {
 public:
+    /// An empty set.
+    ZEQKelSet() = default;
+    /// A deep copy; empty when memory for some key could not be obtained.
+    ZEQKelSet(const ZEQKelSet&) = default;
+    /// Takes other's keys without allocating; other is left empty.
+    ZEQKelSet(ZEQKelSet&&) = default;
+    /// A copy of other's keys; empty when the copy cannot be completed.
+    ZEQKelSet& operator=(const ZEQKelSet&) = default;
+    /// Takes other's keys without allocating; other is left empty.
+    ZEQKelSet& operator=(ZEQKelSet&&) = default;
     /// Destroys every key.
     ~ZEQKelSet() override {}
+
+    /// Exchanges two sets without allocating; found by argument-dependent lookup.
+    friend void swap(ZEQKelSet& a, ZEQKelSet& b) noexcept(noexcept(a.swap(b))) { a.swap(b); }
 };
 
 /// A map from unique keys to values, over pairs whose key cannot be changed.
@@ -659,11 +780,103 @@ class ZEQKelMap
     : public ZEQKelRedBlackTree<Key, std::pair<const Key, T>,
                                 detail::ZEQKelSelectFirst<std::pair<const Key, T>>, Compare, 1>
 {
+    using Tree = ZEQKelRedBlackTree<Key, std::pair<const Key, T>,
+                                    detail::ZEQKelSelectFirst<std::pair<const Key, T>>, Compare, 1>;
+
 public:
     /// The stored pair.
     using value_type = std::pair<const Key, T>;
+    /// The mapped value.
+    using mapped_type = T;
+    /// Positions in the map.
+    using iterator = typename Tree::iterator;
+
+    /// An empty map.
+    ZEQKelMap() = default;
+    /// A deep copy; empty when memory for some pair could not be obtained.
+    ZEQKelMap(const ZEQKelMap&) = default;
+    /// Takes other's pairs without allocating; other is left empty.
+    ZEQKelMap(ZEQKelMap&&) = default;
+    /// A copy of other's pairs; empty when the copy cannot be completed.
+    ZEQKelMap& operator=(const ZEQKelMap&) = default;
+    /// Takes other's pairs without allocating; other is left empty.
+    ZEQKelMap& operator=(ZEQKelMap&&) = default;
     /// Destroys every pair.
     ~ZEQKelMap() override {}
+
+    /// Exchanges two maps without allocating; found by argument-dependent lookup.
+    friend void swap(ZEQKelMap& a, ZEQKelMap& b) noexcept(noexcept(a.swap(b))) { a.swap(b); }
+
+    /// \name Insertion by key
+    /// One descent each. Return the position of the pair with that key and
+    /// whether this call inserted it; end() and false when memory runs out
+    /// (the map is then unchanged).
+    //@{
+    /// Inserts (key, T(args...)) when the key is absent; otherwise changes
+    /// nothing and builds nothing.
+    template <typename... Args> std::pair<iterator, bool> try_emplace(const Key& key, Args&&... args)
+    {
+        return TryEmplace(key, key, std::forward<Args>(args)...);
+    }
+    /// The same with a key that is moved into the new pair (only when one is made).
+    template <typename... Args> std::pair<iterator, bool> try_emplace(Key&& key, Args&&... args)
+    {
+        return TryEmplace(key, std::move(key), std::forward<Args>(args)...);
+    }
+    /// Inserts (key, value) when the key is absent, else assigns value to the
+    /// stored pair's second (the result's flag is then false).
+    template <typename M> std::pair<iterator, bool> insert_or_assign(const Key& key, M&& value)
+    {
+        return InsertOrAssign(key, key, std::forward<M>(value));
+    }
+    /// The same with a key that is moved into the new pair (only when one is made).
+    template <typename M> std::pair<iterator, bool> insert_or_assign(Key&& key, M&& value)
+    {
+        return InsertOrAssign(key, std::move(key), std::forward<M>(value));
+    }
+    //@}
+
+private:
+    using typename Tree::InsertPoint;
+    // The tree's node, under a name of its own here: a private alias named
+    // Node would hide the tree's public Node from users of the map.
+    using PairNode = typename Tree::Node;
+
+    // `lookup` is the key compared in the descent, `key` what the new pair's
+    // key is built from (the same object, perhaps to be moved from).
+    template <typename K, typename... Args>
+    std::pair<iterator, bool> TryEmplace(const Key& lookup, K&& key, Args&&... args)
+    {
+        if (!this->EnsureHeader())
+            return this->Refused();
+        const InsertPoint point = this->FindInsertPoint(lookup);
+        if (point.equal)
+            return std::pair<iterator, bool>(iterator(point.equal), false);
+        PairNode* node = new PairNode(point.parent, Tree::red, std::in_place, std::piecewise_construct,
+                              std::forward_as_tuple(std::forward<K>(key)),
+                              std::forward_as_tuple(std::forward<Args>(args)...));
+        if (!node)
+            return this->Refused();
+        return this->Attach(node, point);
+    }
+
+    template <typename K, typename M>
+    std::pair<iterator, bool> InsertOrAssign(const Key& lookup, K&& key, M&& value)
+    {
+        if (!this->EnsureHeader())
+            return this->Refused();
+        const InsertPoint point = this->FindInsertPoint(lookup);
+        if (point.equal)
+        {
+            static_cast<PairNode*>(point.equal)->mValue.second = std::forward<M>(value);
+            return std::pair<iterator, bool>(iterator(point.equal), false);
+        }
+        PairNode* node = new PairNode(point.parent, Tree::red, std::in_place, std::forward<K>(key),
+                              std::forward<M>(value));
+        if (!node)
+            return this->Refused();
+        return this->Attach(node, point);
+    }
 };
 
 #endif

@@ -3,6 +3,7 @@
 #ifndef ZEQKEL_REFCOUNT_H
 #define ZEQKEL_REFCOUNT_H
 
+#include "ZEQKelExport.h"
 #include "ZEQKelRoot.h"
 
 // The layout fixes a public destructor that is not virtual (the object has the

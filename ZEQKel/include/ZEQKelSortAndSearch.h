@@ -6,6 +6,7 @@
 #ifndef ZEQKEL_SORTANDSEARCH_H
 #define ZEQKEL_SORTANDSEARCH_H
 
+#include "ZEQKelExport.h"
 #include "ZEQKelRoot.h"
 
 // ---- comparison functions -------------------------------------------------

@@ -3,6 +3,7 @@
 #ifndef ZEQKEL_STRING_H
 #define ZEQKEL_STRING_H
 
+#include "ZEQKelExport.h"
 #include "ZEQKelRoot.h"
 
 #include <cstring>
@@ -10,7 +11,22 @@
 // The library is built as C++17; the forms that meet std::string_view (and
 // std::hash, declared with it) are there for consumers of C++17 and later.
 #if __cplusplus >= 201703L
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <string_view>
+#endif
+// Under C++20 the string and the file position also have the three-way
+// comparison, so that records holding them can default theirs.
+#if defined(__cpp_impl_three_way_comparison) && defined(__has_include)
+#if __has_include(<compare>)
+#include <compare>
+#endif
+#endif
+#if defined(__cpp_impl_three_way_comparison) && defined(__cpp_lib_three_way_comparison)
+#define ZEQKEL_HAS_THREE_WAY_COMPARISON 1
+#else
+#define ZEQKEL_HAS_THREE_WAY_COMPARISON 0
 #endif
 
 // ---- string and constant string -------------------------------------------
@@ -123,6 +139,13 @@ public:
     const char* end() const noexcept { return mChars + mHeader[1]; }
     /// The stored length.
     unsigned int length() const noexcept { return mHeader[1]; }
+    /// length(), under the standard containers' name (std::size).
+    unsigned int size() const noexcept { return mHeader[1]; }
+    /// The characters, read-only and never null; with size() the contiguous
+    /// range of std::data and std::span<const char>. A non-const string
+    /// chooses the writable data() below, which copies a shared text: take
+    /// this one through a const string (std::as_const).
+    const char* data() const noexcept { return mChars; }
     /// 1 when the first character is NUL, else 0.
     int empty() const noexcept { return mChars[0] == '\0' ? 1 : 0; }
 #if __cplusplus >= 201703L
@@ -134,6 +157,34 @@ public:
     }
     /// view(), so that a string can be handed to code taking a view.
     operator std::string_view() const noexcept { return view(); }
+    /// True when the text (up to the first NUL) begins with prefix.
+    bool starts_with(std::string_view prefix) const noexcept
+    {
+        const std::string_view text = view();
+        return text.size() >= prefix.size() &&
+               std::string_view(text.data(), prefix.size()) == prefix;
+    }
+    /// True when the text (up to the first NUL) ends with suffix.
+    bool ends_with(std::string_view suffix) const noexcept
+    {
+        const std::string_view text = view();
+        return text.size() >= suffix.size() &&
+               std::string_view(text.data() + (text.size() - suffix.size()), suffix.size()) ==
+                   suffix;
+    }
+    /// A new string of at most n characters of the text (up to the first
+    /// NUL) from index pos. A pos past the text's end, or nothing to take,
+    /// gives the empty string without allocating; so does a block that
+    /// cannot be had, as the constructors do.
+    ZEQKelString substr(unsigned int pos = 0, unsigned int n = npos) const
+    {
+        const std::size_t textLength = std::strlen(mChars);
+        if (pos >= textLength || n == 0)
+            return ZEQKelString();
+        const std::size_t rest = textLength - pos;
+        const std::size_t count = n < rest ? n : rest;
+        return ZEQKelString(mChars + pos, static_cast<unsigned int>(count));
+    }
 #endif
     /// Character i, read-only; no bounds check.
     const char& operator[](unsigned int i) const noexcept { return mChars[i]; }
@@ -347,6 +398,15 @@ inline int operator>=(const ZEQKelString& a, const ZEQKelString& b)
 {
     return detail::ZEQKelTextOrder(a.c_str(), b.c_str()) >= 0;
 }
+#if ZEQKEL_HAS_THREE_WAY_COMPARISON
+/// The order of <, == and the others as one standard ordering, so that a
+/// record holding strings can default its own <=>. Equal means equal texts,
+/// as ==: stored lengths beyond a NUL do not count.
+inline std::strong_ordering operator<=>(const ZEQKelString& a, const ZEQKelString& b) noexcept
+{
+    return detail::ZEQKelTextOrder(a.c_str(), b.c_str()) <=> 0;
+}
+#endif
 /// 1 when the string's text equals the text b.
 inline int operator==(const ZEQKelString& a, const char* b)
 {
@@ -421,6 +481,162 @@ template <> struct hash<ZEQKelString>
     }
 };
 } // namespace std
+#endif
+
+// ---- tokenizer -------------------------------------------------------------
+#if __cplusplus >= 201703L
+/// Splits a text into tokens at a set of delimiter characters, as StrTok does,
+/// but without writing into the text and without hidden state: a tokenizer
+/// holds its own position only, so any number of them can run at once, nested
+/// or on other threads, and on constant texts.
+///
+/// A token is a longest run of bytes that are not delimiters; runs of
+/// delimiters between, before and after tokens give no empty tokens. For a
+/// text and a delimiter set without NUL bytes the tokens are exactly those
+/// that StrTok gives. Every byte of both views counts, a NUL too: in the text
+/// it is an ordinary byte unless the delimiter set holds a NUL, in which case
+/// it separates tokens. (StrTok stops at the first NUL of either; to split a
+/// C text as it does, pass std::string_view(text), which ends there.)
+///
+/// The tokens are views into the text: they stay valid while the text does.
+/// The delimiter set is taken into a 256-bit table when the tokenizer is made,
+/// so the delimiters' view may go at once; each token costs one pass over its
+/// bytes and the delimiters before it.
+class ZEQKelTokenizer
+{
+public:
+    /// A tokenizer over text, splitting at every byte of delimiters.
+    ZEQKelTokenizer(std::string_view text, std::string_view delimiters) noexcept
+        : mNext(text.data()), mEnd(text.data() + text.size()), mDelimiters{}, mOnlyDelimiter(-1)
+    {
+        int distinct = 0;
+        for (const char c : delimiters)
+        {
+            const unsigned char byte = static_cast<unsigned char>(c);
+            if (!IsDelimiter(c))
+            {
+                ++distinct;
+                mOnlyDelimiter = byte;
+            }
+            mDelimiters[byte >> 6] |= std::uint64_t{1} << (byte & 63u);
+        }
+        if (distinct != 1)
+            mOnlyDelimiter = -1;
+    }
+
+    /// The next token into token, and true; false with token unchanged when
+    /// no token is left (and on every later call).
+    bool Next(std::string_view& token) noexcept { return Scan(mNext, token); }
+
+    /// A forward iterator over the tokens that Next would give from here on;
+    /// it does not move the tokenizer, which must outlive it.
+    class iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const std::string_view*;
+        using reference = const std::string_view&;
+
+        /// The end of every tokenizer's tokens.
+        iterator() noexcept : mOwner(nullptr), mNext(nullptr), mToken() {}
+        /// The current token.
+        reference operator*() const noexcept { return mToken; }
+        /// The current token's members.
+        pointer operator->() const noexcept { return &mToken; }
+        /// On to the next token, or to the end.
+        iterator& operator++() noexcept
+        {
+            if (!mOwner->Scan(mNext, mToken))
+                *this = iterator();
+            return *this;
+        }
+        /// On to the next token; returns the iterator as it was.
+        iterator operator++(int) noexcept
+        {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
+        /// True when both stand at the same token of one text, or both at the end.
+        friend bool operator==(const iterator& a, const iterator& b) noexcept
+        {
+            return a.mToken.data() == b.mToken.data() && a.mOwner == b.mOwner;
+        }
+        /// True when the two stand at different tokens.
+        friend bool operator!=(const iterator& a, const iterator& b) noexcept
+        {
+            return !(a == b);
+        }
+
+    private:
+        friend class ZEQKelTokenizer;
+        iterator(const ZEQKelTokenizer* owner, const char* next) noexcept
+            : mOwner(owner), mNext(next), mToken()
+        {
+            ++*this;
+        }
+
+        const ZEQKelTokenizer* mOwner; // null at the end
+        const char* mNext;             // where the token after this one is looked for
+        std::string_view mToken;
+    };
+
+    /// The first of the tokens left.
+    iterator begin() const noexcept { return iterator(this, mNext); }
+    /// Behind the last token.
+    iterator end() const noexcept { return iterator(); }
+
+private:
+    // 1 when c is a delimiter, else 0.
+    std::uint64_t DelimiterBit(char c) const noexcept
+    {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        return (mDelimiters[byte >> 6] >> (byte & 63u)) & 1u;
+    }
+    bool IsDelimiter(char c) const noexcept { return DelimiterBit(c) != 0; }
+
+    // The token at or after next into token, moving next behind the delimiter
+    // that ends it; false when only delimiters are left.
+    bool Scan(const char*& next, std::string_view& token) const noexcept
+    {
+        const char* at = next;
+        while (at != mEnd && IsDelimiter(*at))
+            ++at;
+        if (at == mEnd)
+        {
+            next = mEnd;
+            return false;
+        }
+        const char* const start = at;
+        if (mOnlyDelimiter >= 0)
+        {
+            // One delimiter: the C library's memchr finds it many bytes at a time.
+            const void* const stop = std::memchr(at, mOnlyDelimiter, static_cast<std::size_t>(mEnd - at));
+            at = stop ? static_cast<const char*>(stop) : mEnd;
+        }
+        else
+        {
+            // Four bytes a round while they last: one test of four
+            // look-ups, which long tokens pass at once.
+            ++at;
+            while (mEnd - at >= 4 && (DelimiterBit(at[0]) | DelimiterBit(at[1]) |
+                                      DelimiterBit(at[2]) | DelimiterBit(at[3])) == 0)
+                at += 4;
+            while (at != mEnd && !IsDelimiter(*at))
+                ++at;
+        }
+        token = std::string_view(start, static_cast<std::size_t>(at - start));
+        next = at == mEnd ? at : at + 1;
+        return true;
+    }
+
+    const char* mNext; // where the next token is looked for
+    const char* mEnd;  // behind the text
+    std::uint64_t mDelimiters[4]; // bit c of the 256 is set for each delimiter c
+    int mOnlyDelimiter;           // the delimiter when there is only one, else -1
+};
 #endif
 
 // ---- end of string and constant string ------------------------------------

@@ -13,6 +13,10 @@
 ///   - ZEQKelTrace: trace methods of files whose name contains this
 ///   - ZEQKelPrintTiming: set (to anything) to print timing summaries
 ///   - ZEQKelDisableAssertions: a nonzero integer silences assertion reports
+///   - ZEQKelTraceFile: a path; the calls that tracing reports are also
+///     written there as events of the trace event format (JSON)
+///   - ZEQKelTimingFolded: a path; at program end the own CPU time of every
+///     call path of traced methods is written there as folded stacks
 class ZEQKEL_EXPORT ZEQKelSourceFile
 {
 public:

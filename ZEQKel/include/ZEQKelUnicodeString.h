@@ -3,6 +3,7 @@
 #ifndef ZEQKEL_UNICODESTRING_H
 #define ZEQKEL_UNICODESTRING_H
 
+#include "ZEQKelExport.h"
 #include "ZEQKelRoot.h"
 #include "ZEQKelString.h"
 

@@ -3,6 +3,7 @@
 #ifndef ZEQKEL_UNIT_H
 #define ZEQKEL_UNIT_H
 
+#include "ZEQKelExport.h"
 #include "ZEQKelRoot.h"
 #include "ZEQKelString.h"
 

@@ -3,9 +3,11 @@
 #ifndef ZEQKEL_VARIANT_H
 #define ZEQKEL_VARIANT_H
 
+#include "ZEQKelExport.h"
 #include "ZEQKelRoot.h"
 #include "ZEQKelString.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 
@@ -45,7 +47,17 @@ struct ZEQKelDate
 /// (a text and a date accept only their own kind), and it converts only into
 /// its own kind and the kinds above it (a date also into its text). Anything
 /// else changes nothing; a conversion it refuses gives zero (false, zero parts,
-/// a zero date, an empty string). Test GetType() to tell the two apart.
+/// a zero date, an empty string); Get() tells a refused conversion from a
+/// stored zero.
+///
+/// A pointer other than a text (`const char*`, `char*`) is no value of any
+/// kind: constructing or assigning from one does not compile, where it would
+/// otherwise turn into a truth value.
+///
+/// The assignments and conversions of the bool to double chain are inline:
+/// each is a test of the kind and a store or a conversion that is exact or
+/// rounds once (long to float), so the caller's compiler flags cannot change
+/// their results.
 ///
 /// The variant owns a copy of its text, taken through the tracked allocation
 /// pair. When no memory is left for that copy, the variant is a string kind
@@ -99,6 +111,12 @@ public:
     /// A text literal is a text (not the bool its pointer would convert to);
     /// a null pointer gives a string kind without text.
     ZEQKelVariant(const char* text);
+    /// A writable text is a text too.
+    ZEQKelVariant(char* text) : ZEQKelVariant(static_cast<const char*>(text)) {}
+    /// A null pointer is a string kind without text, as a null text is.
+    ZEQKelVariant(std::nullptr_t) : ZEQKelVariant(static_cast<const char*>(nullptr)) {}
+    /// Any other pointer is refused at compile time.
+    template <typename T> ZEQKelVariant(T*) = delete;
     /// A date (eKindDate).
     ZEQKelVariant(const ZEQKelDate& d);
     /// The other's kind and value; a text is copied.
@@ -111,17 +129,54 @@ public:
     /// An eKindNone variant takes the value's kind; a typed one stores the
     /// value when its kind accepts it, else stays as it was. Each returns this
     /// variant.
-    ZEQKelVariant& operator=(bool b);
-    ZEQKelVariant& operator=(char c);
-    ZEQKelVariant& operator=(short s);
-    ZEQKelVariant& operator=(int i); ///< As a long.
-    ZEQKelVariant& operator=(long l);
-    ZEQKelVariant& operator=(float f);
-    ZEQKelVariant& operator=(double d);
+    ZEQKelVariant& operator=(bool b)
+    {
+        AssignInChain(eKindBool, b ? 1 : 0);
+        return *this;
+    }
+    ZEQKelVariant& operator=(char c)
+    {
+        AssignInChain(eKindChar, SignedChar(c));
+        return *this;
+    }
+    ZEQKelVariant& operator=(short s)
+    {
+        AssignInChain(eKindShort, s);
+        return *this;
+    }
+    ZEQKelVariant& operator=(int i) ///< As a long.
+    {
+        return *this = static_cast<long>(i);
+    }
+    ZEQKelVariant& operator=(long l)
+    {
+        AssignInChain(eKindLong, l);
+        return *this;
+    }
+    ZEQKelVariant& operator=(float f)
+    {
+        AssignInChain(eKindFloat, f);
+        return *this;
+    }
+    ZEQKelVariant& operator=(double d)
+    {
+        AssignInChain(eKindDouble, d);
+        return *this;
+    }
     ZEQKelVariant& operator=(const ZEQKelComplexFloat& z);
     ZEQKelVariant& operator=(const ZEQKelComplexDouble& z);
     ZEQKelVariant& operator=(const ZEQKelString& s);
     ZEQKelVariant& operator=(const char* text); ///< As a text; null gives no text.
+    ZEQKelVariant& operator=(char* text) ///< As a text; null gives no text.
+    {
+        return *this = static_cast<const char*>(text);
+    }
+    ZEQKelVariant& operator=(std::nullptr_t) ///< As a null text.
+    {
+        return *this = static_cast<const char*>(nullptr);
+    }
+    /// Any other pointer is refused at compile time.
+    template <typename T> ZEQKelVariant& operator=(T*) = delete;
     ZEQKelVariant& operator=(const ZEQKelDate& d);
     //@}
     /// Takes the other's kind and value, whatever this variant's kind was.
@@ -131,12 +186,13 @@ public:
     //@{
     /// Each accepts the variant's own kind and the narrower kinds of its chain;
     /// any other kind gives zero (zero parts, a zero date).
-    operator bool() const; ///< True only for an eKindBool variant holding true.
-    operator char() const;
-    operator short() const;
-    operator long() const;
-    operator float() const;
-    operator double() const;
+    /// True only for an eKindBool variant holding true.
+    operator bool() const { return mType == eKindBool && mData.mBool != 0; }
+    operator char() const { return ConvertInChain<char>(eKindChar); }
+    operator short() const { return ConvertInChain<short>(eKindShort); }
+    operator long() const { return ConvertInChain<long>(eKindLong); }
+    operator float() const { return ConvertInChain<float>(eKindFloat); }
+    operator double() const { return ConvertInChain<double>(eKindDouble); }
     operator ZEQKelComplexFloat() const;
     operator ZEQKelComplexDouble() const;
     /// The text; for a date, its local time (under the time zone in force at
@@ -144,6 +200,29 @@ public:
     /// other kind gives the empty string.
     operator ZEQKelString() const;
     operator ZEQKelDate() const;
+    //@}
+
+    /// \name Checked reads
+    //@{
+    /// True with the value in `out` when the variant converts into out's
+    /// kind (as the conversion above would give it); false, with `out`
+    /// untouched, when the conversion is refused.
+    bool Get(bool& out) const { return GetIf(mType == eKindBool, out); }
+    bool Get(char& out) const { return GetIf(ConvertsInChainTo(eKindChar), out); }
+    bool Get(short& out) const { return GetIf(ConvertsInChainTo(eKindShort), out); }
+    bool Get(long& out) const { return GetIf(ConvertsInChainTo(eKindLong), out); }
+    bool Get(float& out) const { return GetIf(ConvertsInChainTo(eKindFloat), out); }
+    bool Get(double& out) const { return GetIf(ConvertsInChainTo(eKindDouble), out); }
+    bool Get(ZEQKelComplexFloat& out) const { return GetIf(mType == eKindComplexFloat, out); }
+    bool Get(ZEQKelComplexDouble& out) const
+    {
+        return GetIf(mType == eKindComplexFloat || mType == eKindComplexDouble, out);
+    }
+    /// A text kind (without text: the empty string) or a date's local time;
+    /// false too when the date has no local time or no memory is left for
+    /// the string.
+    bool Get(ZEQKelString& out) const;
+    bool Get(ZEQKelDate& out) const { return GetIf(mType == eKindDate, out); }
     //@}
 
     /// Gives back any text, clears the whole value and sets the kind.
@@ -171,9 +250,99 @@ private:
         char* mText; // owned; null for a string kind without text
     };
 
+    // Characters are signed 8-bit values, whatever the platform's plain char.
+    static signed char SignedChar(char c) { return static_cast<signed char>(c); }
+
+    // The kind accepts a value of kind `valueKind` of the chain, or converts
+    // into the chain kind `targetKind`: the chain is numbered in order.
+    bool AcceptsInChain(eTypeInfo valueKind) const
+    {
+        return mType >= valueKind && mType <= eKindDouble;
+    }
+    bool ConvertsInChainTo(eTypeInfo targetKind) const
+    {
+        return mType >= eKindBool && mType <= targetKind;
+    }
+
+    // A long's conversion to float (and a 64-bit long's to double) rounds.
+    // A caller doing x87 arithmetic may keep the unrounded value in a
+    // register; there the value goes through memory, which rounds it once,
+    // as the conversion does everywhere else.
+    template <typename T> static T Rounded(T value)
+    {
+#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ == 0
+        return value;
+#else
+        volatile T stored = value;
+        return stored;
+#endif
+    }
+
+    // out := the conversion into out's kind when `allowed`.
+    template <typename T> bool GetIf(bool allowed, T& out) const
+    {
+        if (!allowed)
+            return false;
+        out = static_cast<T>(*this);
+        return true;
+    }
+
+    // Stores a value of the chain kind `valueKind` when this variant's kind
+    // is that kind or a wider one of the chain; an eKindNone variant takes
+    // the kind.
+    template <typename T> void AssignInChain(eTypeInfo valueKind, T value)
+    {
+        if (mType == eKindNone)
+            mType = valueKind;
+        if (!AcceptsInChain(valueKind))
+            return;
+        switch (mType)
+        {
+        case eKindBool:
+            mData.mBool = static_cast<std::int32_t>(value);
+            break;
+        case eKindChar:
+            mData.mChar = static_cast<char>(value);
+            break;
+        case eKindShort:
+            mData.mShort = static_cast<short>(value);
+            break;
+        case eKindLong:
+            mData.mLong = static_cast<long>(value);
+            break;
+        case eKindFloat:
+            mData.mFloat = static_cast<float>(value);
+            break;
+        default: // eKindDouble
+            mData.mDouble = static_cast<double>(value);
+            break;
+        }
+    }
+
+    // The value as the chain kind `targetKind` when this variant's kind is
+    // that kind or a narrower one of the chain; zero otherwise.
+    template <typename T> T ConvertInChain(eTypeInfo targetKind) const
+    {
+        if (!ConvertsInChainTo(targetKind))
+            return T(0);
+        switch (mType)
+        {
+        case eKindBool:
+            return static_cast<T>(mData.mBool);
+        case eKindChar:
+            return static_cast<T>(SignedChar(mData.mChar));
+        case eKindShort:
+            return static_cast<T>(mData.mShort);
+        case eKindLong:
+            return Rounded(static_cast<T>(mData.mLong));
+        case eKindFloat:
+            return static_cast<T>(mData.mFloat);
+        default: // eKindDouble
+            return static_cast<T>(mData.mDouble);
+        }
+    }
+
     void Write(std::ostream& os) const;
-    template <typename T> void AssignInChain(eTypeInfo valueKind, T value);
-    template <typename T> T ConvertInChain(eTypeInfo targetKind) const;
     void AssignText(const char* chars, std::size_t length);
     void TakeText(const char* chars, std::size_t length);
 

@@ -12,15 +12,25 @@
 ///   - an insertion of n that does not fit grows to size + max(size, n);
 ///   - reserve(n) grows to exactly n; constructors, assign and operator= build
 ///     exactly what they need; nothing else changes the capacity.
+///
+/// Moves and swaps exchange the three pointers and never allocate: a moved-
+/// from vector is empty and without storage, ready for reuse. The typed vector
+/// moves its elements into grown storage when T's move cannot throw (else it
+/// copies them), and shifts them by block moves when T is trivially copyable.
 #ifndef ZEQKEL_VECTOR_H
 #define ZEQKEL_VECTOR_H
 
+#include "ZEQKelExport.h"
 #include "ZEQKelRoot.h"
+#include "ZEQKelTrace.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 /// Base of the typed vector. Holds no data; gives the typed vector its storage
 /// helpers, so that the byte-count checks and the growth rule live in one place.
@@ -79,6 +89,12 @@ public:
     ZEQKelPVoidVector(void* const* first, void* const* last);
     /// A copy with storage of exactly other's size (empty when none can be had).
     ZEQKelPVoidVector(const ZEQKelPVoidVector& other);
+    /// Takes other's elements and storage; other is left empty without storage.
+    ZEQKelPVoidVector(ZEQKelPVoidVector&& other) noexcept
+        : ZEQKelRoot(other), mBegin(other.mBegin), mEnd(other.mEnd), mLimit(other.mLimit)
+    {
+        other.mBegin = other.mEnd = other.mLimit = nullptr;
+    }
     /// Gives the storage back (never what the pointers point to).
     ~ZEQKelPVoidVector();
 
@@ -169,8 +185,10 @@ public:
     int resize(unsigned int n);
     /// Removes every element and keeps the storage.
     void clear() { mEnd = mBegin; }
-    /// Exchanges contents and storage with other.
-    void swap(ZEQKelPVoidVector& other);
+    /// Exchanges contents and storage with other; allocates nothing.
+    void swap(ZEQKelPVoidVector& other) noexcept;
+    /// The same, found by argument-dependent lookup.
+    friend void swap(ZEQKelPVoidVector& a, ZEQKelPVoidVector& b) noexcept { a.swap(b); }
     /// Grows the capacity to exactly n when it is below n: 1, or 0 when the
     /// storage could not grow (vector unchanged).
     int reserve(unsigned int n);
@@ -183,6 +201,19 @@ public:
     /// A copy of other's elements in storage of exactly their number; leaves
     /// the vector empty and without storage when the copy fails.
     ZEQKelPVoidVector& operator=(const ZEQKelPVoidVector& other);
+    /// Takes other's elements and storage and gives this vector's storage
+    /// back; other is left empty without storage.
+    ZEQKelPVoidVector& operator=(ZEQKelPVoidVector&& other) noexcept
+    {
+        ZEQKelPVoidVector taken(std::move(other));
+        swap(taken);
+        return *this;
+    }
+
+    /// The storage itself (null for a vector without storage).
+    void** data() { return mBegin; }
+    /// \copydoc data()
+    void* const* data() const { return mBegin; }
 
     /// 1 for the same size and the same pointer values in the same slots.
     int operator==(const ZEQKelPVoidVector& other) const;
@@ -215,9 +246,12 @@ private:
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 /// The typed vector: the pointer vector's interface, results and growth for
-/// elements of type T. Elements are copied one at a time (copy construction
-/// into fresh slots, assignment into live ones), so T may be any copyable type
-/// of ordinary alignment. IsA() answers "ZEQKelVectorBase".
+/// elements of type T. New elements are copies (copy construction into fresh
+/// slots, assignment into live ones), so T may be any copyable type of
+/// ordinary alignment. Existing elements are shifted and carried into grown
+/// storage by block moves when T is trivially copyable, else one at a time by
+/// moves (by copies into grown storage when T's move may throw).
+/// IsA() answers "ZEQKelVectorBase".
 template <typename T> class ZEQKelVector : public ZEQKelVectorBase
 {
     static_assert(alignof(T) <= alignof(std::max_align_t), "over-aligned element type");
@@ -250,6 +284,12 @@ public:
     {
         if (allocate(other.size()))
             construct(other.begin(), other.end());
+    }
+    /// Takes other's elements and storage; other is left empty without storage.
+    ZEQKelVector(ZEQKelVector&& other) noexcept
+        : ZEQKelVectorBase(other), mBegin(other.mBegin), mEnd(other.mEnd), mLimit(other.mLimit)
+    {
+        other.mBegin = other.mEnd = other.mLimit = nullptr;
     }
     /// Destroys the elements and gives the storage back.
     ~ZEQKelVector()
@@ -348,9 +388,9 @@ public:
         ZEQKelVector grown;
         if (!grown.allocate(size(), n))
             return mEnd;
-        grown.construct(mBegin, pos);
+        grown.relocate(mBegin, pos);
         grown.fill(n, copyOfValue);
-        grown.construct(pos, mEnd);
+        grown.relocate(pos, mEnd);
         swap(grown);
         return mBegin + index + (n - 1);
     }
@@ -361,18 +401,9 @@ public:
         const std::size_t n = static_cast<std::size_t>(last - first);
         if (n == 0)
             return 1;
-        if (static_cast<std::size_t>(mLimit - mEnd) >= n)
-        {
-            InsertRangeInPlace(pos, first, last);
-            return 1;
-        }
-        ZEQKelVector grown;
-        if (!grown.allocate(size(), n))
-            return 0;
-        grown.construct(mBegin, pos);
-        grown.construct(first, last);
-        grown.construct(pos, mEnd);
-        swap(grown);
+        if (static_cast<std::size_t>(mLimit - mEnd) < n)
+            return InsertRangeGrowing(pos, first, last);
+        InsertRangeInPlace(pos, first, last);
         return 1;
     }
 
@@ -383,7 +414,18 @@ public:
     {
         if (first == last)
             return first;
-        T* newEnd = copy(last, mEnd, first);
+        T* newEnd;
+        if constexpr (cBlockMoves)
+        {
+            const std::size_t kept = static_cast<std::size_t>(mEnd - last);
+            if (kept != 0)
+                std::memmove(static_cast<void*>(first), last, kept * sizeof(T));
+            newEnd = first + kept;
+        }
+        else
+        {
+            newEnd = MoveDown(last, mEnd, first);
+        }
         DestroyRange(newEnd, mEnd);
         mEnd = newEnd;
         return first;
@@ -408,8 +450,8 @@ public:
     int resize(unsigned int n) { return resize(n, T()); }
     /// Destroys every element and keeps the storage.
     void clear() { erase(mBegin, mEnd); }
-    /// Exchanges contents and storage with other.
-    void swap(ZEQKelVector& other)
+    /// Exchanges contents and storage with other; allocates nothing.
+    void swap(ZEQKelVector& other) noexcept
     {
         T* begin = mBegin;
         T* end = mEnd;
@@ -421,6 +463,8 @@ public:
         other.mEnd = end;
         other.mLimit = limit;
     }
+    /// The same, found by argument-dependent lookup.
+    friend void swap(ZEQKelVector& a, ZEQKelVector& b) noexcept { a.swap(b); }
     /// Grows the capacity to exactly n when it is below n: 1, or 0 when the
     /// storage could not grow (vector unchanged).
     int reserve(unsigned int n) { return capacity() >= n ? 1 : reallocate(n); }
@@ -448,6 +492,19 @@ public:
         swap(replacement);
         return *this;
     }
+    /// Takes other's elements and storage and destroys this vector's; other
+    /// is left empty without storage.
+    ZEQKelVector& operator=(ZEQKelVector&& other) noexcept
+    {
+        ZEQKelVector taken(std::move(other));
+        swap(taken);
+        return *this;
+    }
+
+    /// The storage itself (null for a vector without storage).
+    T* data() { return mBegin; }
+    /// \copydoc data()
+    const T* data() const { return mBegin; }
 
     /// 1 for the same size and equal elements (T's operator==) in order.
     int operator==(const ZEQKelVector& other) const
@@ -463,18 +520,27 @@ public:
     int operator!=(const ZEQKelVector& other) const { return *this == other ? 0 : 1; }
 
 private:
+    // Whole elements may be moved as bytes.
+    static constexpr bool cBlockMoves = std::is_trivially_copyable<T>::value;
+    // Carrying elements into grown storage moves them when that cannot fail.
+    static constexpr bool cMoveIntoGrown = std::is_nothrow_move_constructible<T>::value;
+
     // push_back on a full vector: doubles the storage, then appends.
     int GrowAndPushBack(const T& value)
     {
-        const T copyOfValue(value); // value may live in the storage about to move
         // A doubled size is at most 2^33 and so never wraps in 64 bits; the
         // storage helper refuses counts past the 32-bit byte size.
         const std::uint64_t doubled = mBegin == mEnd ? 1u : 2u * static_cast<std::uint64_t>(size());
+        ZEQKelVector grown;
         if (doubled > static_cast<std::size_t>(-1) ||
-            !reallocate(static_cast<std::size_t>(doubled)))
+            !grown.allocate(static_cast<std::size_t>(doubled)))
             return 0;
-        ::new (static_cast<void*>(mEnd)) T(copyOfValue);
-        ++mEnd;
+        // The new element first: value may live in the old storage, which
+        // stays intact until the swap.
+        ::new (static_cast<void*>(grown.mBegin + size())) T(value);
+        grown.relocate(mBegin, mEnd);
+        ++grown.mEnd;
+        swap(grown);
         return 1;
     }
     // The slot before pos, computed on the address so that it is defined for
@@ -504,14 +570,39 @@ private:
         ZEQKelVector moved;
         if (!moved.allocate(n))
             return 0;
-        moved.construct(mBegin, mEnd);
+        moved.relocate(mBegin, mEnd);
         swap(moved);
         return 1;
     }
+    // Copies [first, last) to the end; no capacity check.
     void construct(const T* first, const T* last)
     {
-        for (; first != last; ++first, ++mEnd)
-            ::new (static_cast<void*>(mEnd)) T(*first);
+        if constexpr (cBlockMoves)
+        {
+            const std::size_t n = static_cast<std::size_t>(last - first);
+            if (n != 0)
+                std::memcpy(static_cast<void*>(mEnd), first, n * sizeof(T));
+            mEnd += n;
+        }
+        else
+        {
+            for (; first != last; ++first, ++mEnd)
+                ::new (static_cast<void*>(mEnd)) T(*first);
+        }
+    }
+    // Carries the elements [first, last) of another vector to the end: by
+    // moves when they cannot fail, else by copies; no capacity check.
+    void relocate(T* first, T* last)
+    {
+        if constexpr (cBlockMoves || !cMoveIntoGrown)
+        {
+            construct(first, last);
+        }
+        else
+        {
+            for (; first != last; ++first, ++mEnd)
+                ::new (static_cast<void*>(mEnd)) T(std::move(*first));
+        }
     }
     void fill(std::size_t n, const T& value)
     {
@@ -525,15 +616,31 @@ private:
             *dest = *first;
         return dest;
     }
-    static void copy_backward(const T* first, const T* last, T* destEnd)
+    // Moves live elements [first, last) down to dest (dest before first);
+    // returns dest's end.
+    static T* MoveDown(T* first, T* last, T* dest)
+    {
+        for (; first != last; ++first, ++dest)
+            *dest = std::move(*first);
+        return dest;
+    }
+    // Moves live elements [first, last) up so that they end at destEnd.
+    static void MoveUp(T* first, T* last, T* destEnd)
     {
         while (last != first)
-            *--destEnd = *--last;
+            *--destEnd = std::move(*--last);
+    }
+    // Moves [first, last) of this vector to the end; no capacity check.
+    void MoveToEnd(T* first, T* last)
+    {
+        for (; first != last; ++first, ++mEnd)
+            ::new (static_cast<void*>(mEnd)) T(std::move(*first));
     }
     static void DestroyRange(T* first, T* last)
     {
-        for (; first != last; ++first)
-            first->~T();
+        if constexpr (!std::is_trivially_destructible<T>::value)
+            for (; first != last; ++first)
+                first->~T();
     }
 
     // Insertion into spare room: the elements moved past the old end are
@@ -542,38 +649,74 @@ private:
     {
         T* oldEnd = mEnd;
         const std::size_t after = static_cast<std::size_t>(oldEnd - pos);
-        if (after > n)
+        if constexpr (cBlockMoves)
         {
-            construct(oldEnd - n, oldEnd);
-            copy_backward(pos, oldEnd - n, oldEnd);
+            // Byte-copyable elements have trivial destructors: the gap's
+            // slots, live or not, are simply built anew.
+            OpenGap(pos, n);
+            for (T* slot = pos; slot != pos + n; ++slot)
+                ::new (static_cast<void*>(slot)) T(value);
+        }
+        else if (after > n)
+        {
+            MoveToEnd(oldEnd - n, oldEnd);
+            MoveUp(pos, oldEnd - n, oldEnd);
             for (T* slot = pos; slot != pos + n; ++slot)
                 *slot = value;
         }
         else
         {
             fill(n - after, value);
-            construct(pos, oldEnd);
+            MoveToEnd(pos, oldEnd);
             for (T* slot = pos; slot != oldEnd; ++slot)
                 *slot = value;
         }
     }
+    // The spare room holds the range; the range is not in this vector.
     void InsertRangeInPlace(T* pos, const T* first, const T* last)
     {
         T* oldEnd = mEnd;
         const std::size_t n = static_cast<std::size_t>(last - first);
         const std::size_t after = static_cast<std::size_t>(oldEnd - pos);
-        if (after > n)
+        if constexpr (cBlockMoves)
         {
-            construct(oldEnd - n, oldEnd);
-            copy_backward(pos, oldEnd - n, oldEnd);
+            OpenGap(pos, n);
+            std::memcpy(static_cast<void*>(pos), first, n * sizeof(T));
+        }
+        else if (after > n)
+        {
+            MoveToEnd(oldEnd - n, oldEnd);
+            MoveUp(pos, oldEnd - n, oldEnd);
             copy(first, last, pos);
         }
         else
         {
             construct(first + after, last);
-            construct(pos, oldEnd);
+            MoveToEnd(pos, oldEnd);
             copy(first, first + after, pos);
         }
+    }
+    // Block moves only: shifts [pos, end) up by n slots within the spare
+    // room, leaving n slots at pos to be written.
+    void OpenGap(T* pos, std::size_t n)
+    {
+        const std::size_t after = static_cast<std::size_t>(mEnd - pos);
+        if (after != 0)
+            std::memmove(static_cast<void*>(pos + n), pos, after * sizeof(T));
+        mEnd += n;
+    }
+    // Range insertion without room: the elements before pos, the range and
+    // the rest, in new storage.
+    int InsertRangeGrowing(T* pos, const T* first, const T* last)
+    {
+        ZEQKelVector grown;
+        if (!grown.allocate(size(), static_cast<std::size_t>(last - first)))
+            return 0;
+        grown.relocate(mBegin, pos);
+        grown.construct(first, last);
+        grown.relocate(pos, mEnd);
+        swap(grown);
+        return 1;
     }
 
     T* mBegin;

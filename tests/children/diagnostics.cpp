@@ -4,6 +4,8 @@
 //   diagnostics assert          one report with two values, then "after"
 //   diagnostics assert-quoted   a report with a quoted message and a null name
 //   diagnostics print-assertion a report without values
+//   diagnostics assert-count    the live report count through copies, and
+//                               every kind of value line
 #include "ZEQKel.h"
 
 #include <cstdio>
@@ -48,6 +50,28 @@ int main(int argc, char** argv)
     {
         int result = cThisFile.PrintAssertion("p != 0", 9);
         std::printf("result %d count %d\n", result, ZEQKelSourceFile::Assertion::Count());
+    }
+    else if (std::strcmp(mode, "assert-count") == 0)
+    {
+        {
+            const ZEQKelSourceFile::Assertion report = cThisFile.FireAssertion("counted", 5);
+            std::printf("count %d\n", ZEQKelSourceFile::Assertion::Count());
+            {
+                const ZEQKelSourceFile::Assertion copy(report);
+                std::printf("count %d\n", ZEQKelSourceFile::Assertion::Count());
+                int marker = 0;
+                copy.print(7u, "unsigned")
+                    ->print(4294967295ul, "unsigned long")
+                    ->print(-9L, "long")
+                    ->print(2.5, "double")
+                    ->print("a text", "text")
+                    ->print(static_cast<const char*>(nullptr), "null text")
+                    ->print(static_cast<const void*>(nullptr), "pointer")
+                    ->print(marker, nullptr); // no line without a name
+            }
+            std::printf("count %d\n", ZEQKelSourceFile::Assertion::Count());
+        }
+        std::printf("count %d\n", ZEQKelSourceFile::Assertion::Count());
     }
     std::printf("end\n");
     return 0;

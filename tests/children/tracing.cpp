@@ -5,12 +5,21 @@
 //   tracing limit    one method called 1002 times
 //   tracing status   status codes 0, positive, negative, beyond 32 bits
 //   tracing spin     methods that use measurable CPU time, for the summaries
+//   tracing threads  a call tree on the main thread and on two more threads,
+//                    one after the other; prints "thread <id>" for each
+//   tracing abort    many calls, then an abort inside a traced call
+//   tracing abort-late  three calls and one of 300 ms, then the abort
 #include "ZEQKel.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <ctime>
+#include <initializer_list>
+
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 static const ZEQKelSourceFile cThisFile("/home/user/ZEQProduct/src/TraceDemo.cpp");
 // A second file of the product that the filter "TraceDemo" does not select.
@@ -107,6 +116,81 @@ void SpinOuter()
     SpinInner();
 }
 
+void PrintThreadId()
+{
+    std::printf("thread %ld\n", static_cast<long>(::syscall(SYS_gettid)));
+}
+
+// A call tree with CPU time and real time in it: Outer burns and sleeps and
+// calls Inner twice, as Spin::Outer does.
+void Work()
+{
+    static ZEQKelMethodName method("Work", "Step", cThisFile);
+    ZEQKelTrace trace(method);
+    SpinOuter();
+    ::usleep(2000);
+    Leaf();
+}
+
+void* Worker(void* name)
+{
+    if (name)
+        ::pthread_setname_np(::pthread_self(), static_cast<const char*>(name));
+    PrintThreadId();
+    Work();
+    return nullptr;
+}
+
+// Tracing is used by one thread at a time: each thread runs its calls and
+// ends before the next starts.
+void Threads()
+{
+    PrintThreadId();
+    Work();
+    static char named[] = "solver";
+    for (char* name : {named, static_cast<char*>(nullptr)})
+    {
+        pthread_t thread;
+        if (::pthread_create(&thread, nullptr, Worker, name) != 0)
+            return;
+        ::pthread_join(thread, nullptr);
+    }
+}
+
+void Aborting()
+{
+    static ZEQKelMethodName method("Model", "Abort", cThisFile);
+    ZEQKelTrace trace(method);
+    std::fflush(stdout);
+    std::abort();
+}
+
+// Enough events to fill the event file's buffer several times, then an abort
+// with calls open.
+void Abort()
+{
+    static ZEQKelMethodName method("Model", "Busy", cThisFile);
+    ZEQKelTrace trace(method);
+    for (int i = 0; i < 1000; ++i)
+        Counted();
+    Aborting();
+}
+
+// Too few events to fill the buffer: the slow call's end writes them.
+void AbortLate()
+{
+    static ZEQKelMethodName method("Model", "Busy", cThisFile);
+    ZEQKelTrace trace(method);
+    for (int i = 0; i < 3; ++i)
+        Counted();
+    {
+        static ZEQKelMethodName slow("Model", "Slow", cThisFile);
+        ZEQKelTrace slowTrace(slow);
+        ::usleep(300000);
+    }
+    Aborting();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -123,6 +207,12 @@ int main(int argc, char** argv)
         Status();
     else if (std::strcmp(mode, "spin") == 0)
         SpinOuter();
+    else if (std::strcmp(mode, "threads") == 0)
+        Threads();
+    else if (std::strcmp(mode, "abort") == 0)
+        Abort();
+    else if (std::strcmp(mode, "abort-late") == 0)
+        AbortLate();
     std::printf("end\n");
     return 0;
 }

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # The interface check against small libraries of known differences: each case
 # builds a library with a SONAME and a header version, compares it with the
-# baseline of the first one, and expects the check's verdict.
+# baseline of the first one, and expects the check's verdict. Then the
+# library's own headers with a data member added to each family of class
+# templates: the check must fail on each.
 #
-#   tests/packaging/abi_policy.sh <c++ compiler>
+#   tests/packaging/abi_policy.sh <c++ compiler> <generated include dir>
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 . "$root/tools/abi-common.sh"
 compiler=${1:-g++}
+generated=${2:-$root/build/default/generated/include}
+export CXX=$compiler
 command -v abidw >/dev/null && command -v abidiff >/dev/null || { echo "no abigail-tools"; exit 77; }
 
 work=$(mktemp -d)
@@ -34,15 +38,25 @@ build() {
 
 record='struct ZEQKelRecord { int a; };'
 build base 1.0.0 1 "int ZEQKelOne()" "int ZEQKelTwo(int)" "int ZEQKelRead(const ZEQKelRecord*)"
+# The library's headers come after each case's own: the case's version
+# header is the one read, and the templates are the library's.
+headers=("$root/ZEQKel/include" "$generated")
 mkdir -p "$work/abi"
 abi_dump "$work/base/libZEQKel.so" "$work/abi/ZEQKel.abi" "$work/base/include"
+abi_build_templates "$compiler" "$work/abi/libZEQKelTemplates.so" "$work/base/include" "${headers[@]}"
+abi_dump "$work/abi/libZEQKelTemplates.so" "$work/abi/ZEQKelTemplates.abi" "$work/base/include" "${headers[@]}"
 printf 'version 1.0.0\nsoname libZEQKel.so.1\n' >"$work/abi/VERSION"
 
 failures=0
-# expect <pass|fail> <name> <why>
+# expect <pass|fail> <name> <why> [<library> <headers...>]: the check of
+# library <name> (or of the given library with the given headers).
 expect() {
-  local verdict=pass
-  ZEQKEL_ABI_DIR="$work/abi" "$root/tools/abi-check.sh" "$work/$2/libZEQKel.so" "$work/$2/include" \
+  local verdict=pass library="$work/$2/libZEQKel.so" case_headers=("$work/$2/include" "${headers[@]}")
+  if [ $# -gt 3 ]; then
+    library=$4
+    case_headers=("${@:5}")
+  fi
+  ZEQKEL_ABI_DIR="$work/abi" "$root/tools/abi-check.sh" "$library" "${case_headers[@]}" \
     >"$work/$2.log" 2>&1 || verdict=fail
   if [ "$verdict" != "$1" ]; then
     echo "FAIL: $3: expected $1, the check said $verdict"
@@ -71,5 +85,26 @@ build new_major 2.0.0 2 "int ZEQKelOne()"
 expect fail new_major "a new major version without its baseline"
 build other_soname 1.1.0 2 "int ZEQKelOne()" "int ZEQKelTwo(int)" "int ZEQKelRead(const ZEQKelRecord*)"
 expect fail other_soname "another SONAME in the same major version"
+
+# A data member added first in the body of each family's class template, in
+# a copy of the headers: the hashed containers, the trees, the typed vector,
+# the fixed arrays.
+grow_template() { # <name> <header> <class head pattern>
+  local name=$1
+  mkdir -p "$work/$name"
+  cp -r "$root/ZEQKel/include" "$work/$name/include"
+  awk -v head="$3" '
+    grown == 0 && $0 ~ head { seen = 1 }
+    seen && /^\{/ { print; print "    int mAddedForTheCheck = 0;"; seen = 0; grown = 1; next }
+    { print }
+    END { if (!grown) exit 1 }' "$root/ZEQKel/include/$2" >"$work/$name/include/$2" ||
+    { echo "FAIL: no class matching '$3' in $2"; failures=$((failures + 1)); return 1; }
+  expect fail "$name" "a data member added to $4" "$work/base/libZEQKel.so" \
+    "$work/base/include" "$work/$name/include" "$generated"
+}
+grow_template hashed ZEQKelHashMap.h '^class ZEQKelHashedContainer( |$)' "the hashed containers' template" || true
+grow_template tree ZEQKelRedBlackTree.h '^class ZEQKelRedBlackTree( |$)' "the red-black tree template" || true
+grow_template vector ZEQKelVector.h '^template <typename T> class ZEQKelVector( |$)' "the typed vector" || true
+grow_template fixed_array ZEQKel3DVector.h 'class ZEQKEL_EXPORT ZEQKelFixedArray( |$)' "the fixed arrays' template" || true
 
 exit $((failures > 0))

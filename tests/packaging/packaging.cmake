@@ -9,8 +9,12 @@
 #                     give Release) and once as Debug, both installed into one
 #                     scratch root: the Debug library takes its own name, and
 #                     each consumer loads the one of its configuration
-#   MODE=package      cpack's .deb unpacked with dpkg-deb -x into a scratch
-#                     root, and its .tar.gz unpacked elsewhere; consumers of both
+#   MODE=package      the packages of a release build (Release with debug
+#                     information, for /usr) made by the target package:
+#                     control fields, contents, lintian with no error or
+#                     warning; the .debs unpacked with dpkg-deb -x into a
+#                     scratch root and the .tar.gz elsewhere, consumers of
+#                     both, and a consumer's dependencies from the shlibs file
 #   MODE=subdirectory / MODE=fetchcontent
 #                     a parent project that includes the source tree: it builds
 #                     the library and its own program only, configures without
@@ -174,30 +178,135 @@ elseif(MODE STREQUAL "debian")
   endif()
 
 elseif(MODE STREQUAL "package")
-  foreach(generator DEB TGZ)
-    run(${CMAKE_COMMAND} -E chdir ${BUILD_DIR} cpack -G ${generator} -B ${WORK_DIR}/packages)
-  endforeach()
-  file(GLOB deb ${WORK_DIR}/packages/*.deb)
-  file(GLOB tgz ${WORK_DIR}/packages/*.tar.gz)
-  if(NOT deb OR NOT tgz)
-    message(FATAL_ERROR "cpack made no .deb or no .tar.gz: ${deb} ${tgz}")
+  # The packages as a release makes them: the library alone, Release with
+  # debug information, for /usr (the release preset), with this compiler but
+  # not the tested build's flags (a 32-bit or sanitized build is not shipped);
+  # the consumers are built like the packages.
+  set(CXX_FLAGS "")
+  set(LINKER_FLAGS "")
+  set(common_flags -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
+  set(build ${WORK_DIR}/build)
+  run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build} ${common_flags}
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g -DCMAKE_INSTALL_PREFIX=/usr
+      -DZEQKEL_BUILD_TESTS=OFF -DZEQKEL_BUILD_DOCS=OFF ${library_type_flag})
+  run(${CMAKE_COMMAND} --build ${build} --target package)
+  file(STRINGS ${build}/CMakeCache.txt libdir REGEX "^CMAKE_INSTALL_LIBDIR:")
+  string(REGEX REPLACE "^[^=]*=" "" libdir "${libdir}")
+  if(NOT libdir MATCHES "^lib/.+-linux-gnu")
+    message(FATAL_ERROR "the packaging build's library directory is ${libdir}, not the multiarch one")
   endif()
-  run(dpkg-deb --field ${deb} Package Version)
-  message(STATUS "package: ${last_output}")
-  run(dpkg-deb -x ${deb} ${WORK_DIR}/deb-root)
-  if(NOT EXISTS ${WORK_DIR}/deb-root/usr/include/ZEQKel/ZEQKel.h)
-    message(FATAL_ERROR "the .deb has no /usr/include/ZEQKel/ZEQKel.h")
-  endif()
-  find_pc_dir(${WORK_DIR}/deb-root/usr pc_dir)
-  pkgconfig_consumer(${pc_dir} ${WORK_DIR}/consumer-deb-pc)
-  cmake_consumer(${WORK_DIR}/deb-root/usr ${WORK_DIR}/consumer-deb Release)
+  file(STRINGS ${SOURCE_DIR}/CMakeLists.txt project_line REGEX "^project\\(ZEQKel VERSION")
+  string(REGEX MATCH "VERSION ([0-9.]+)" _ "${project_line}")
+  set(version ${CMAKE_MATCH_1}-1)
 
+  # Which packages, and what each control file says.
+  if(STATIC)
+    set(packages libzeqkel-dev)
+  else()
+    set(packages libzeqkel1 libzeqkel-dev libzeqkel1-dbgsym)
+  endif()
+  set(deb_files)
+  foreach(package ${packages})
+    file(GLOB deb_file ${build}/${package}_${version}_*.deb ${build}/${package}_${version}_*.ddeb)
+    if(NOT deb_file)
+      message(FATAL_ERROR "no package ${package} ${version} in ${build}")
+    endif()
+    list(APPEND deb_files ${deb_file})
+    set(deb_${package} ${deb_file})
+    run(dpkg-deb --field ${deb_file} Multi-Arch)
+    if(NOT last_output MATCHES "^same")
+      message(FATAL_ERROR "${package} is not Multi-Arch: same")
+    endif()
+  endforeach()
+  run(dpkg-deb --field ${deb_libzeqkel-dev} Depends)
+  string(STRIP "${last_output}" dev_depends)
+  if(STATIC AND NOT dev_depends STREQUAL "")
+    message(FATAL_ERROR "the static library's libzeqkel-dev depends on: ${dev_depends}")
+  elseif(NOT STATIC AND NOT dev_depends STREQUAL "libzeqkel1 (= ${version})")
+    message(FATAL_ERROR "libzeqkel-dev depends on '${dev_depends}', not on libzeqkel1 (= ${version})")
+  endif()
+
+  # Lintian, every tag but the informational ones counts.
+  find_program(LINTIAN lintian)
+  if(LINTIAN)
+    execute_process(COMMAND ${LINTIAN} -I -E --pedantic ${deb_files}
+      RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    message(STATUS "lintian:\n${out}")
+    if(NOT result EQUAL 0 OR out MATCHES "(^|\n)[EW]: ")
+      message(FATAL_ERROR "lintian (${result}) finds errors or warnings:\n${out}${err}")
+    endif()
+  endif()
+
+  # All packages unpacked into one scratch root, as installed together.
+  set(root ${WORK_DIR}/deb-root)
+  foreach(deb_file ${deb_files})
+    run(dpkg-deb -x ${deb_file} ${root})
+  endforeach()
+  if(NOT EXISTS ${root}/usr/include/ZEQKel/ZEQKel.h)
+    message(FATAL_ERROR "the packages have no /usr/include/ZEQKel/ZEQKel.h")
+  endif()
+  if(NOT STATIC)
+    # The runtime package: the library alone, stripped, its debug information
+    # under its build id in the debug package.
+    run(dpkg-deb --contents ${deb_libzeqkel1})
+    string(REGEX MATCHALL "\\./[^ \n]*[^/ \n]( -> [^\n]*)?\n" entries "${last_output}")
+    foreach(entry ${entries})
+      if(NOT entry MATCHES "^\\./usr/(${libdir}/libZEQKel\\.so\\.1[.0-9]*|share/doc/libzeqkel1/(copyright|changelog\\.Debian\\.gz))( |\n)")
+        message(FATAL_ERROR "libzeqkel1 holds more than the library: ${entry}")
+      endif()
+    endforeach()
+    file(GLOB library ${root}/usr/${libdir}/libZEQKel.so.1.*)
+    run(readelf -S -n ${library})
+    if(last_output MATCHES "\\.debug_info" OR NOT last_output MATCHES "Build ID: ([0-9a-f][0-9a-f])([0-9a-f]+)")
+      message(FATAL_ERROR "the shipped library keeps its debug information or has no build id")
+    endif()
+    set(debug_file ${root}/usr/lib/debug/.build-id/${CMAKE_MATCH_1}/${CMAKE_MATCH_2}.debug)
+    run(readelf -S ${debug_file})
+    if(NOT last_output MATCHES "\\.debug_info")
+      message(FATAL_ERROR "${debug_file} holds no debug information")
+    endif()
+    run(readelf -d -l ${library})
+    if(NOT last_output MATCHES "GNU_RELRO" OR NOT last_output MATCHES "BIND_NOW")
+      message(FATAL_ERROR "the library is not linked with -z relro -z now")
+    endif()
+  endif()
+  find_pc_dir(${root}/usr pc_dir)
+  if(NOT pc_dir STREQUAL "${root}/usr/${libdir}/pkgconfig")
+    message(FATAL_ERROR "ZEQKel.pc is in ${pc_dir}, not in the multiarch directory")
+  endif()
+  pkgconfig_consumer(${pc_dir} ${WORK_DIR}/consumer-deb-pc)
+  cmake_consumer(${root}/usr ${WORK_DIR}/consumer-deb Release)
+
+  if(NOT STATIC)
+    # A program built against the packages depends on the runtime package at
+    # this release or later, through its shlibs file.
+    set(lib_tree ${WORK_DIR}/shlibs/libzeqkel1)
+    file(MAKE_DIRECTORY ${lib_tree})
+    run(dpkg-deb -x ${deb_libzeqkel1} ${lib_tree})
+    run(dpkg-deb -e ${deb_libzeqkel1} ${lib_tree}/DEBIAN)
+    file(WRITE ${WORK_DIR}/shlibs/debian/control "Source: consumer\n\nPackage: consumer\nArchitecture: any\n")
+    run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/shlibs dpkg-shlibdeps -S${lib_tree}
+        -l${lib_tree}/usr/${libdir} -O ${WORK_DIR}/consumer-deb/consumer)
+    string(REGEX MATCH "libzeqkel1 \\(>= ([0-9.]+)\\)" _ "${last_output}")
+    if(NOT "${CMAKE_MATCH_1}-1" STREQUAL "${version}")
+      message(FATAL_ERROR "a consumer's dependencies do not name libzeqkel1 (>= ${version}): ${last_output}")
+    endif()
+  endif()
+
+  file(GLOB tgz ${build}/*.tar.gz)
+  if(NOT tgz)
+    message(FATAL_ERROR "cpack made no .tar.gz")
+  endif()
   file(MAKE_DIRECTORY ${WORK_DIR}/tgz-root)
   run(${CMAKE_COMMAND} -E chdir ${WORK_DIR}/tgz-root ${CMAKE_COMMAND} -E tar xzf ${tgz})
   file(GLOB tgz_top ${WORK_DIR}/tgz-root/*)
   find_pc_dir(${tgz_top} pc_dir)
   pkgconfig_consumer(${pc_dir} ${WORK_DIR}/consumer-tgz-pc)
   cmake_consumer(${tgz_top} ${WORK_DIR}/consumer-tgz Release)
+  if(NOT LINTIAN)
+    message(STATUS "packaging package: lintian missing, the packages were not checked with it")
+    return()
+  endif()
 
 elseif(MODE STREQUAL "subdirectory" OR MODE STREQUAL "fetchcontent")
   set(build ${WORK_DIR}/build)

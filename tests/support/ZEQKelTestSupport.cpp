@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ftw.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,7 +60,8 @@ std::string ChildPath(const std::string& name)
 static bool IsDiagnosticVariable(const char* entry)
 {
     static const char* const names[] = {"ZEQKelDebugBreak=", "ZEQKelTrace=", "ZEQKelPrintTiming=",
-                                        "ZEQKelDisableAssertions="};
+                                        "ZEQKelDisableAssertions=", "ZEQKelTraceFile=",
+                                        "ZEQKelTimingFolded="};
     for (const char* name : names)
         if (std::strncmp(entry, name, std::strlen(name)) == 0)
             return true;
@@ -169,3 +171,35 @@ unsigned int BlockCount(const ZEQKelString& s)
 }
 
 } // namespace zeqkel_test
+
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
+static long long GlibcHeapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+}
+
+// Whether glibc's count follows this program's heap: not under a sanitizer
+// or valgrind, which bring their own. A block far above any cache's sizes
+// must show, and its free too.
+static bool GlibcCountsTheHeap()
+{
+    const long long before = GlibcHeapBytes();
+    void* volatile block = std::malloc(300000);
+    const long long with = GlibcHeapBytes();
+    std::free(block);
+    const long long after = GlibcHeapBytes();
+    return block && with >= before + 300000 && after <= with - 300000;
+}
+
+long long zeqkel_test::HeapBytesInUse()
+{
+    static const bool counts = GlibcCountsTheHeap();
+    return counts ? GlibcHeapBytes() : -1;
+}
+#else
+long long zeqkel_test::HeapBytesInUse()
+{
+    return -1;
+}
+#endif

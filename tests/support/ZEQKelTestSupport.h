@@ -34,6 +34,14 @@ private:
 unsigned long long AllocationRequests();
 long long LiveAllocations();
 
+// Bytes the C heap itself has handed out and not taken back (glibc's own
+// count, mapped blocks included), so that a free the seam counts but that is
+// never made shows; -1 where glibc's count does not follow the heap (under a
+// sanitizer or valgrind, which bring their own heap and leak checks).
+// Freed blocks of up to about 1 KiB may wait in the heap's per-thread cache,
+// which counts as in use: compare with larger blocks, or with that slack.
+long long HeapBytesInUse();
+
 // Runs `operation(failure)` with the 1st, 2nd, ... allocation failing until it
 // runs through without a failure; the operation asks `failure.Fired()` to learn
 // whether its round had one. Returns the number of rounds with a failure.

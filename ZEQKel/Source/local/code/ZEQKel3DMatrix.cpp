@@ -10,8 +10,9 @@
 // floating-point contraction to keep them.
 //
 // The work is done by the file's own functions below, which the members and
-// `solve` call: exported members may be interposed and so are not inlined
-// into one another, while these are.
+// `solve` call: without link-time optimisation an exported member is not
+// inlined into the members of another file, nor reliably into those of this
+// one, while these file-local functions are.
 //
 // There is no tolerance for singularity: only a determinant of exactly 0 (or
 // not a number) is refused, and a nearly singular matrix is inverted.
@@ -55,6 +56,22 @@ ZEQKel3DMatrix::ZEQKel3DMatrix(double angle, unsigned int axis)
 
 namespace
 {
+
+// The sums, differences and scalings were exported functions before they
+// moved into the header, and programs built then still call them. Naming them
+// here makes the library emit them, with the class's export.
+using Accumulation = ZEQKel3DMatrix& (ZEQKel3DMatrix::*)(const ZEQKel3DMatrix&);
+using Combination = ZEQKel3DMatrix (ZEQKel3DMatrix::*)(const ZEQKel3DMatrix&) const;
+[[maybe_unused]] __attribute__((used)) const Accumulation cAccumulations[] = {
+    &ZEQKel3DMatrix::operator+=, &ZEQKel3DMatrix::operator-=};
+[[maybe_unused]] __attribute__((used)) const Combination cCombinations[] = {
+    &ZEQKel3DMatrix::operator+, &ZEQKel3DMatrix::operator-};
+[[maybe_unused]] __attribute__((used)) ZEQKel3DMatrix& (ZEQKel3DMatrix::*const cScaling)(double) =
+    &ZEQKel3DMatrix::operator*=;
+[[maybe_unused]] __attribute__((used)) ZEQKel3DMatrix (ZEQKel3DMatrix::*const cScaled)(double)
+    const = &ZEQKel3DMatrix::operator*;
+[[maybe_unused]] __attribute__((used)) ZEQKel3DVector (ZEQKel3DMatrix::*const cApplied)(
+    const ZEQKel3DVector&) const = &ZEQKel3DMatrix::operator*;
 
 ZEQKel3DMatrix TransposeOf(const ZEQKel3DMatrix& m)
 {
@@ -134,26 +151,6 @@ ZEQKel3DMatrix ZEQKel3DMatrix::Transpose() const
     return TransposeOf(*this);
 }
 
-ZEQKel3DMatrix& ZEQKel3DMatrix::operator+=(const ZEQKel3DMatrix& m)
-{
-    for (unsigned int i = 0; i < 3; ++i)
-        mRow[i] = detail::Sum(mRow[i], m.mRow[i]);
-    return *this;
-}
-
-ZEQKel3DMatrix& ZEQKel3DMatrix::operator-=(const ZEQKel3DMatrix& m)
-{
-    for (unsigned int i = 0; i < 3; ++i)
-        mRow[i] = detail::Difference(mRow[i], m.mRow[i]);
-    return *this;
-}
-
-ZEQKel3DMatrix& ZEQKel3DMatrix::operator*=(double d)
-{
-    *this = ScaledMatrix(*this, d);
-    return *this;
-}
-
 ZEQKel3DMatrix& ZEQKel3DMatrix::operator/=(double d)
 {
     *this = ScaledMatrix(*this, 1.0 / d);
@@ -166,19 +163,6 @@ ZEQKel3DMatrix& ZEQKel3DMatrix::operator*=(const ZEQKel3DMatrix& m)
     return *this;
 }
 
-ZEQKel3DMatrix ZEQKel3DMatrix::operator+(const ZEQKel3DMatrix& m) const
-{
-    return ZEQKel3DMatrix(detail::Sum(mRow[0], m.mRow[0]), detail::Sum(mRow[1], m.mRow[1]),
-                          detail::Sum(mRow[2], m.mRow[2]));
-}
-
-ZEQKel3DMatrix ZEQKel3DMatrix::operator-(const ZEQKel3DMatrix& m) const
-{
-    return ZEQKel3DMatrix(detail::Difference(mRow[0], m.mRow[0]),
-                          detail::Difference(mRow[1], m.mRow[1]),
-                          detail::Difference(mRow[2], m.mRow[2]));
-}
-
 ZEQKel3DMatrix ZEQKel3DMatrix::operator*(const ZEQKel3DMatrix& m) const
 {
     ZEQKel3DMatrix result(*this);
@@ -186,20 +170,9 @@ ZEQKel3DMatrix ZEQKel3DMatrix::operator*(const ZEQKel3DMatrix& m) const
     return result;
 }
 
-// Built in place from the scaled rows: no copy of this matrix first.
-ZEQKel3DMatrix ZEQKel3DMatrix::operator*(double d) const
-{
-    return ScaledMatrix(*this, d);
-}
-
 ZEQKel3DMatrix ZEQKel3DMatrix::operator/(double d) const
 {
     return ScaledMatrix(*this, 1.0 / d);
-}
-
-ZEQKel3DVector ZEQKel3DMatrix::operator*(const ZEQKel3DVector& v) const
-{
-    return Apply(*this, v);
 }
 
 double ZEQKel3DMatrix::Trace() const

@@ -1,3 +1,7 @@
+// The 3D vector, the fixed arrays and number formatting: three families of
+// the values' file, each in its own section below with its design comment.
+// The vector's arithmetic and the number texts are fixed to the bit and the
+// byte; the fixed arrays report every failure to get storage by a result.
 #include "ZEQKel3DVector.h"
 
 #include "ZEQKelFunctions.h"
@@ -23,8 +27,9 @@ static const ZEQKelSourceFile cThisFile("ZEQKel/Source/local/code/ZEQKel3DVector
 // caller's compiler cannot fuse or regroup them (detail::ExactSum); every
 // other operation that rounds lives here, since inline it would be compiled
 // with the caller's flags. The library's own code reaches the arithmetic
-// through ZEQKelValuesInternal.h, which the compiler can inline where an
-// exported function could be interposed.
+// through ZEQKelValuesInternal.h, inline in every file that includes it,
+// where an exported function of another file would be a call (no link-time
+// optimisation).
 
 #include "ZEQKelValuesInternal.h"
 
@@ -413,7 +418,7 @@ template class ZEQKelFixedArray<ZEQKelString>;
 namespace
 {
 
-constexpr int kConvertedDigits = 780;
+constexpr int cConvertedDigits = 780;
 
 char* Fill(char* out, char fill, long long count)
 {
@@ -438,7 +443,7 @@ int ZEQKelConvertDoubleToString(double value, char* buffer, int bufferSize, int 
         precision = 0;
     const bool finite = std::isfinite(value);
     // Finite: "-d.ddde+xx" as converted; otherwise the text standing in.
-    char text[kConvertedDigits + 32];
+    char text[cConvertedDigits + 32];
     const char* digits = text; // the first digit
     const char* end = text;
     const char* exponent = text; // the exponent letter
@@ -446,7 +451,7 @@ int ZEQKelConvertDoubleToString(double value, char* buffer, int bufferSize, int 
     int converted = 0; // digits after the point held in text
     if (finite)
     {
-        converted = precision < kConvertedDigits ? precision : kConvertedDigits - 1;
+        converted = precision < cConvertedDigits ? precision : cConvertedDigits - 1;
         end =
             std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, converted)
                 .ptr;
@@ -497,6 +502,14 @@ int ZEQKelConvertDoubleToString(double value, char* buffer, int bufferSize, int 
         out = Fill(out, fill, padding);
     *out = '\0';
     return static_cast<int>(out - buffer);
+}
+
+int ZEQKelConvertDoubleToString(double value, char* buffer, int bufferSize,
+                                const ZEQKelNumberFormat& format)
+{
+    return ZEQKelConvertDoubleToString(value, buffer, bufferSize, format.precision, format.width,
+                                       format.fill, format.alignment,
+                                       format.upperCaseExponent ? 1 : 0, '\0');
 }
 
 // ---- end of number formatting ---------------------------------------------

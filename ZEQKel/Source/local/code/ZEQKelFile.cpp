@@ -17,9 +17,17 @@
 // that the number recorded for GetErrno() is the one of that call (0 when a
 // read merely reached the end of the file). The owner's account name comes
 // from the account database (getpwuid_r).
+//
+// Lines. The characters of a line come from the line reader
+// (ZEQKelLineReaderInternal.h), which alone knows how the C library keeps a
+// stream's buffer. A whole line is handed out where it lies in that buffer
+// and copied once, into the caller's buffer or the line's string; a line
+// that cannot be handed out is put back, so that the next call reads it
+// again.
 #include "ZEQKelFile.h"
 
 #include "ZEQKelInternal.h"
+#include "ZEQKelLineReaderInternal.h"
 #include "ZEQKelStringInternal.h"
 #include "ZEQKelTrace.h"
 
@@ -30,11 +38,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -404,182 +407,29 @@ std::FILE* OpenStream(const char* name, const char* mode)
 bool IsControlCharacter(char c)
 {
     const unsigned char code = static_cast<unsigned char>(c);
-    return code < 32 || code == 127;
+    return code < 32 ? true : code == 127;
 }
 
 // The length of a line's text of `length` characters, less its trailing
 // control characters.
 std::size_t TrimmedLength(const char* chars, std::size_t length)
 {
-    while (length > 0 && IsControlCharacter(chars[length - 1]))
-        --length;
-    return length;
+    const char* end = chars + length;
+    while (end != chars && IsControlCharacter(end[-1]))
+        --end;
+    return static_cast<std::size_t>(end - chars);
 }
 
-// The first line feed or NUL in [from, stop), else stop: one pass for both,
-// sixteen characters at a time where SSE2 is there (the last sixteen may
-// overlap the ones before).
-const char* FindLineFeedOrNul(const char* from, const char* stop)
-{
-    const char* p = from;
-#if defined(__SSE2__)
-    if (stop - from >= 16)
-    {
-        const __m128i feed = _mm_set1_epi8('\n');
-        const __m128i nul = _mm_setzero_si128();
-        for (;;)
-        {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const int hits = _mm_movemask_epi8(
-                _mm_or_si128(_mm_cmpeq_epi8(chunk, feed), _mm_cmpeq_epi8(chunk, nul)));
-            if (hits != 0)
-                return p + __builtin_ctz(static_cast<unsigned int>(hits));
-            if (p + 16 == stop)
-                return stop;
-            p = stop - p >= 32 ? p + 16 : stop - 16;
-        }
-    }
-#endif
-    for (; p != stop; ++p)
-        if (*p == '\n' || *p == '\0')
-            return p;
-    return stop;
-}
-
-// Reads the characters of one line from a stream, as fgets does, with two
-// differences. It takes the characters the stream has already buffered with
-// one search for the line's end and one copy, without the stream's lock (a
-// file belongs to one thread at a time); only an empty buffer is refilled
-// through the C library. And a read interrupted by a signal (EINTR) is
-// resumed rather than ended, so that no character read before it is lost.
-// It also finds where the text of the line ends, at its first NUL, as the
-// characters pass.
-class LineReader
-{
-public:
-    enum class End
-    {
-        LineFeed, // the line is complete, its line feed included
-        Full,     // the room is taken up
-        Stream    // end of file or an error other than EINTR (errno tells)
-    };
-
-    explicit LineReader(std::FILE* stream)
-        : mStream(stream), mErrorBefore(ferror_unlocked(stream) != 0), mFirstNul(cNoNul)
-    {
-    }
-
-    // The length of the line's text when `count` characters were read: up to
-    // the first NUL, as the C string it becomes.
-    std::size_t TextLength(std::size_t count) const { return std::min(count, mFirstNul); }
-
-    // Appends characters to out[count, room) up to and including a line feed;
-    // count grows by the characters taken.
-    End Read(char* out, std::size_t room, std::size_t& count)
-    {
-        while (count < room)
-        {
-            const std::size_t buffered = BufferedCount();
-            if (buffered == 0)
-            {
-                const int c = getc_unlocked(mStream);
-                if (c == EOF)
-                {
-                    if (Interrupted())
-                        continue;
-                    return End::Stream;
-                }
-                if (c == '\0' && mFirstNul == cNoNul)
-                    mFirstNul = count;
-                out[count++] = static_cast<char>(c);
-                if (c == '\n')
-                    return End::LineFeed;
-                continue;
-            }
-            const char* const from = BufferedChars();
-            const std::size_t most = std::min(buffered, room - count);
-            const char* const stop = from + most;
-            // Searched in the stream's buffer, not in the copy made below,
-            // whose reads would wait for the copy's stores.
-            const char* feed = FindLineFeedOrNul(from, stop);
-            if (feed != stop && *feed == '\0')
-            {
-                if (mFirstNul == cNoNul)
-                    mFirstNul = count + static_cast<std::size_t>(feed - from);
-                feed = static_cast<const char*>(
-                    std::memchr(feed, '\n', static_cast<std::size_t>(stop - feed)));
-                if (feed == nullptr)
-                    feed = stop;
-            }
-            const std::size_t taken =
-                static_cast<std::size_t>(feed - from) + (feed != stop ? 1 : 0);
-            std::memcpy(out + count, from, taken);
-            Consume(taken);
-            count += taken;
-            if (feed != stop)
-                return End::LineFeed;
-        }
-        return End::Full;
-    }
-
-private:
-    static constexpr std::size_t cNoNul = static_cast<std::size_t>(-1);
-
-    // After a read that gave nothing: true when a signal interrupted it. The
-    // error indicator that the interruption set is cleared again (unless the
-    // stream had one before), and so is errno, so that the line goes on.
-    bool Interrupted()
-    {
-        if (errno != EINTR || feof_unlocked(mStream))
-            return false;
-        if (!mErrorBefore)
-            clearerr_unlocked(mStream);
-        errno = 0;
-        return true;
-    }
-
-    // The stream's buffered characters: glibc keeps them between the read
-    // pointers of its FILE, where getc_unlocked takes them from. Elsewhere
-    // none are visible, and every character comes through getc_unlocked.
-#if defined(__GLIBC__)
-    std::size_t BufferedCount() const
-    {
-        return static_cast<std::size_t>(mStream->_IO_read_end - mStream->_IO_read_ptr);
-    }
-    const char* BufferedChars() const
-    {
-        return mStream->_IO_read_ptr;
-    }
-    void Consume(std::size_t n)
-    {
-        mStream->_IO_read_ptr += n;
-    }
-#else
-    std::size_t BufferedCount() const
-    {
-        return 0;
-    }
-    const char* BufferedChars() const
-    {
-        return nullptr;
-    }
-    void Consume(std::size_t) {}
-#endif
-
-    std::FILE* mStream;
-    bool mErrorBefore;
-    std::size_t mFirstNul; // where the text ends, cNoNul while no NUL was seen
-};
-
-// The characters of one whole line: on the stack while they fit, then in a
-// block of the C heap that doubles as the line grows.
+// The characters of one whole line: where they lie in the stream's buffer
+// when the line is there whole, else copied, on the stack while they fit and
+// then in a block of the C heap that doubles as the line grows.
 class LineStore
 {
 public:
     // The most characters a line may have: a string's length is 32 bits.
     static constexpr std::size_t cMaxRoom = UINT_MAX - 64;
 
-    LineStore() : mChars(mLocal), mRoom(sizeof mLocal), mCount(0) {}
+    LineStore() : mChars(mLocal), mRoom(sizeof mLocal), mCount(0), mLine(mLocal) {}
     ~LineStore()
     {
         if (mChars != mLocal)
@@ -588,10 +438,32 @@ public:
     LineStore(const LineStore&) = delete;
     LineStore& operator=(const LineStore&) = delete;
 
-    char* Chars() { return mChars; }
-    std::size_t Room() const { return mRoom; }
+    // The line's characters and their number.
+    const char* Chars() const { return mLine; }
     std::size_t& Count() { return mCount; }
 
+    // Reads the next line from `reader`, up to and including its line feed.
+    // 0 when it is whole or the stream has ended (Count() tells what was
+    // read); otherwise the error number of a line that cannot be held
+    // (ENOMEM, or EOVERFLOW past cMaxRoom), Count() characters taken.
+    int ReadLine(detail::FileLineReader& reader)
+    {
+        const char* inPlace;
+        if (reader.TakeBufferedLine(cMaxRoom, inPlace, mCount))
+        {
+            mLine = inPlace;
+            return 0;
+        }
+        while (reader.Read(mChars, mRoom, mCount) == detail::FileLineReader::End::Full)
+        {
+            if (!Grow())
+                return mRoom < cMaxRoom ? ENOMEM : EOVERFLOW;
+        }
+        mLine = mChars;
+        return 0;
+    }
+
+private:
     // Twice the room, the characters kept; false when memory runs out or the
     // room would pass cMaxRoom.
     bool Grow()
@@ -611,11 +483,11 @@ public:
         return true;
     }
 
-private:
     char mLocal[256];
-    char* mChars;
-    std::size_t mRoom;
+    char* mChars;      // where characters are copied to
+    std::size_t mRoom; // of mChars
     std::size_t mCount;
+    const char* mLine; // the line: mChars, or in the stream's buffer
 };
 
 // Moves the stream back over the count characters just read, so that a line
@@ -748,12 +620,12 @@ bool ZEQKelFile::GetLine(char* buffer, int size, int rememberPos)
     }
     if (rememberPos)
         GetPos(mWritePos);
-    errno = 0;
-    LineReader reader(mFile);
+    detail::FileLineReader reader(mFile);
     std::size_t count = 0;
     reader.Read(buffer, static_cast<std::size_t>(size) - 1, count);
     if (count == 0)
     {
+        // 0 at the end of the file, the C library's number after an error.
         mErrno = errno;
         return false;
     }
@@ -768,23 +640,22 @@ bool ZEQKelFile::GetLine(ZEQKelString& line, int rememberPos)
         return false;
     if (rememberPos)
         GetPos(mWritePos);
-    errno = 0;
-    LineReader reader(mFile);
+    detail::FileLineReader reader(mFile);
     LineStore store;
-    while (reader.Read(store.Chars(), store.Room(), store.Count()) == LineReader::End::Full)
+    const int storeError = store.ReadLine(reader);
+    if (storeError != 0)
     {
-        if (!store.Grow())
-        {
-            mErrno = store.Room() < LineStore::cMaxRoom ? ENOMEM : EOVERFLOW;
-            PutBack(mFile, store.Count());
-            return false;
-        }
+        mErrno = storeError;
+        PutBack(mFile, store.Count());
+        return false;
     }
     if (store.Count() == 0)
     {
         mErrno = errno;
         return false;
     }
+    // The characters may lie in the stream's buffer: nothing below uses the
+    // stream before they are copied.
     const std::size_t length = TrimmedLength(store.Chars(), reader.TextLength(store.Count()));
     // An empty line shares the empty string and so needs no memory.
     ZEQKelString text;

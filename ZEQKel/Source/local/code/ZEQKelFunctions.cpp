@@ -1,3 +1,9 @@
+// The allocation pair: zero-filled blocks from the C heap behind
+// ZEQKelMalloc_F and ZEQKelFree_F, the failure seam through which the tests
+// fail chosen requests (off, it costs one relaxed load), and the slow paths of
+// the small blocks each thread keeps for reuse, with the hook that gives them
+// back when the thread ends or the library is unloaded.
+
 #include "ZEQKelFunctions.h"
 
 #include "ZEQKelInternal.h"

@@ -1,3 +1,8 @@
+// The small shared pieces: the non-copyable base, the allocator base's
+// source file, the random seeds, the node pool that the hashed containers
+// take their nodes from (slabs from the allocation pair, growing from small to
+// a ceiling, erased nodes reused), and the string pair.
+
 #include "ZEQKelNodeAllocator.h"
 
 #include "ZEQKelFunctions.h"

@@ -528,6 +528,21 @@ ZEQKelRbtBase::ZEQKelRbtBase(const ZEQKelRbtBase& other)
     RightMost() = Root()->Max();
 }
 
+// The header moves, not the nodes: the root's parent link already points to
+// it, so nothing inside the tree is touched.
+ZEQKelRbtBase::ZEQKelRbtBase(ZEQKelRbtBase&& other) noexcept
+    : ZEQKelRoot(), mHeaderNode(other.mHeaderNode), mNodeCount(other.mNodeCount)
+{
+    other.mHeaderNode = nullptr;
+    other.mNodeCount = 0;
+}
+
+bool ZEQKelRbtBase::TakeHeader()
+{
+    mHeaderNode = NewHeader();
+    return mHeaderNode != nullptr;
+}
+
 ZEQKelRbtBase::~ZEQKelRbtBase()
 {
     if (mHeaderNode)
@@ -558,7 +573,7 @@ int ZEQKelRbtBase::BlackCount(const Node* node) const
     return count;
 }
 
-void ZEQKelRbtBase::Swap(ZEQKelRbtBase& other)
+void ZEQKelRbtBase::Swap(ZEQKelRbtBase& other) noexcept
 {
     Node* header = mHeaderNode;
     mHeaderNode = other.mHeaderNode;

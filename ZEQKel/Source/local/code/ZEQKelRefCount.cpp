@@ -1,3 +1,7 @@
+// The countable base. Its counting is inline in the header (one int, not
+// synchronised); only the run-time class description and the pointer check
+// hook live here.
+
 #include "ZEQKelRefCount.h"
 
 #include "ZEQKelTrace.h"

@@ -1,3 +1,8 @@
+// The root class: the run-time class description every registered class
+// starts from, and the allocation operators they all inherit, which take
+// zero-filled memory from the tracked allocation pair and yield null, running
+// no constructor, when none is left.
+
 #include "ZEQKelRoot.h"
 
 #include "ZEQKelFunctions.h"

@@ -257,25 +257,31 @@ template <bool Front> int ScanBlock(const int* block, int value, unsigned char* 
     return count;
 }
 
+// Where the plain scans take over from the block phase: up to `upFrom` in
+// front and from `downFrom` at the back every element is on its side.
+struct ScanStart
+{
+    int* upFrom;
+    int* downFrom;
+};
+
 // Exchanges the pairs far from where the scans from both ends of [first,
-// last) meet, a block at a time. `probeFront(block)` tells whether the block
-// starting at `block` holds misplaced elements (1) or not (0), or refuses it
-// (-1), which ends the scans (the result is then false); `probeBack(blockEnd)`
-// does the same for the block ending at `blockEnd`. The blocks are taken in
-// turn from both ends, one from each side whose current block is done with.
-// Only when both sides hold misplaced elements are the offsets recorded, by
-// `scanFront(block, offsets)` and by `scanBack(blockEnd, offsets)` (counted
-// down from blockEnd - 1), which return how many. So a side whose blocks
-// hold no pair, as in a partition that splits off a few elements, costs
-// the probes alone. The k-th misplaced element in front pairs with the k-th
-// at the back and `exchange(above, below)` handles each pair. What is left
-// when the blocks come close is for the plain scans: on return `upFrom` and
-// `downFrom` bound what they still have to pass over.
-template <typename ProbeFront, typename ProbeBack, typename ScanFront, typename ScanBack,
-          typename Exchange>
-bool ExchangeBlockPairs(int* first, int* last, ProbeFront probeFront, ProbeBack probeBack,
-                        ScanFront scanFront, ScanBack scanBack, Exchange exchange, int*& upFrom,
-                        int*& downFrom)
+// last) meet, a block at a time. `sides` says what is misplaced:
+//   ProbeFront(block), ProbeBack(blockEnd)  whether the block starting at
+//       `block` (ending at `blockEnd`) holds misplaced elements (1) or not
+//       (0), or refuses it (-1), which ends the phase with false;
+//   ScanFront(block, offsets), ScanBack(blockEnd, offsets)  record the
+//       offsets of the misplaced elements (at the back counted down from
+//       blockEnd - 1) and return how many;
+//   Exchange(above, below)  handles one pair.
+// The blocks are taken in turn from both ends, one from each side whose
+// current block is done with. Only when both sides hold misplaced elements
+// are the offsets recorded, so a side whose blocks hold no pair, as in a
+// partition that splits off a few elements, costs the probes alone. The k-th
+// misplaced element in front pairs with the k-th at the back. What is left
+// when the blocks come close is for the plain scans: `rest` tells where they
+// start.
+template <typename Sides> bool ExchangeBlockPairs(int* first, int* last, Sides& sides, ScanStart& rest)
 {
     unsigned char frontOffsets[cBlockSize];
     unsigned char backOffsets[cBlockSize];
@@ -295,7 +301,7 @@ bool ExchangeBlockPairs(int* first, int* last, ProbeFront probeFront, ProbeBack 
             frontBlock = unscannedBegin;
             unscannedBegin += cBlockSize;
             frontNext = frontCount = 0;
-            const int probe = probeFront(frontBlock);
+            const int probe = sides.ProbeFront(frontBlock);
             if (probe < 0)
                 return false;
             frontPending = probe > 0;
@@ -307,7 +313,7 @@ bool ExchangeBlockPairs(int* first, int* last, ProbeFront probeFront, ProbeBack 
             backBlock = unscannedEnd;
             unscannedEnd -= cBlockSize;
             backNext = backCount = 0;
-            const int probe = probeBack(backBlock);
+            const int probe = sides.ProbeBack(backBlock);
             if (probe < 0)
                 return false;
             backPending = probe > 0;
@@ -316,169 +322,254 @@ bool ExchangeBlockPairs(int* first, int* last, ProbeFront probeFront, ProbeBack 
             continue;
         if (frontPending)
         {
-            frontCount = scanFront(frontBlock, frontOffsets);
+            frontCount = sides.ScanFront(frontBlock, frontOffsets);
             frontPending = false;
         }
         if (backPending)
         {
-            backCount = scanBack(backBlock, backOffsets);
+            backCount = sides.ScanBack(backBlock, backOffsets);
             backPending = false;
         }
         const int pairs = std::min(frontCount - frontNext, backCount - backNext);
         for (int k = 0; k < pairs; ++k)
-            exchange(frontBlock + frontOffsets[frontNext + k],
-                     backBlock - 1 - backOffsets[backNext + k]);
+            sides.Exchange(frontBlock + frontOffsets[frontNext + k],
+                           backBlock - 1 - backOffsets[backNext + k]);
         frontNext += pairs;
         backNext += pairs;
     }
     // Up to the next misplaced element in front, down to the next one at the
     // back (or the whole of a block not looked into): all else outside the
     // unscanned middle is in place.
-    upFrom = frontPending             ? frontBlock
-             : frontNext < frontCount ? frontBlock + frontOffsets[frontNext]
-                                      : unscannedBegin;
-    downFrom = backPending            ? backBlock
-               : backNext < backCount ? backBlock - backOffsets[backNext]
-                                      : unscannedEnd;
+    rest.upFrom = frontPending             ? frontBlock
+                  : frontNext < frontCount ? frontBlock + frontOffsets[frontNext]
+                                           : unscannedBegin;
+    rest.downFrom = backPending            ? backBlock
+                    : backNext < backCount ? backBlock - backOffsets[backNext]
+                                           : unscannedEnd;
     return true;
 }
 
 // The designed partition of [first, last) around the pivot at `pivot`, for a
-// range that holds no other copy of the pivot's value. Returns false as soon
-// as it meets such a copy; the range is then some permutation of itself.
-bool PartitionAroundUniquePivot(int* const first, int* const last, int* pivot, Middle& middle)
+// range that holds no other copy of the pivot's value, in two phases over one
+// state: the block phase exchanges the pairs far from where the scans meet,
+// the scan phase the rest, and finds the middle. Either phase gives up
+// (false) as soon as it meets a copy of the pivot's value; the range is then
+// some permutation of itself.
+class UniquePivotPartition
 {
-    const int value = *pivot;
-    int* lo = first;
-    int* hi = last;
-    auto movePivotTo = [&pivot](int* to)
+public:
+    UniquePivotPartition(int* first, int* last, int* pivot)
+        : mFirst(first), mLast(last), mPivot(pivot), mValue(*pivot), mLo(first), mHi(last),
+          mRest{first, last}
     {
-        std::swap(*pivot, *to);
-        pivot = to;
-    };
+    }
+
+    bool ExchangeFarPairs() { return ExchangeBlockPairs(mFirst, mLast, *this, mRest); }
+    bool ScanRest(Middle& middle);
+
+    // The block phase's view of the sides: above the pivot is misplaced in
+    // front, below it at the back; a copy of its value refuses the block.
+    int ProbeFront(const int* block) const { return ProbeBlock<true>(block, mValue, mPivot); }
+    int ProbeBack(const int* blockEnd) const
+    {
+        return ProbeBlock<false>(blockEnd - cBlockSize, mValue, mPivot);
+    }
+    int ScanFront(const int* block, unsigned char* offsets) const
+    {
+        return ScanBlock<true>(block, mValue, offsets);
+    }
+    int ScanBack(const int* blockEnd, unsigned char* offsets) const
+    {
+        return ScanBlock<false>(blockEnd - cBlockSize, mValue, offsets);
+    }
     // Exchanges the pair the scans stopped at (lo above the pivot, hi below
     // it). A pivot the scans have passed follows the scan that passed it.
-    auto exchangePair = [&](int* above, int* below)
+    void Exchange(int* above, int* below)
     {
         std::swap(*above, *below);
-        if (pivot > below)
+        if (mPivot > below)
         {
-            movePivotTo(below);
-            lo = above + 1;
-            hi = below + 1;
+            MovePivotTo(below);
+            mLo = above + 1;
+            mHi = below + 1;
         }
-        else if (pivot >= above)
+        else if (mPivot >= above)
         {
-            lo = above + 1;
-            hi = below;
+            mLo = above + 1;
+            mHi = below;
         }
         else
         {
-            movePivotTo(above);
-            lo = above;
-            hi = below;
+            MovePivotTo(above);
+            mLo = above;
+            mHi = below;
         }
-    };
+    }
 
-    // The pairs far from the meeting point, a block at a time. What is left
-    // of the blocks when they come close is found again by the plain scans.
-    int* upFrom;
-    int* downFrom;
-    const bool noCopies = ExchangeBlockPairs(
-        first, last, [&](const int* block) { return ProbeBlock<true>(block, value, pivot); },
-        [&](const int* blockEnd) { return ProbeBlock<false>(blockEnd - cBlockSize, value, pivot); },
-        [&](const int* block, unsigned char* offsets)
-        { return ScanBlock<true>(block, value, offsets); },
-        [&](const int* blockEnd, unsigned char* offsets)
-        { return ScanBlock<false>(blockEnd - cBlockSize, value, offsets); },
-        exchangePair, upFrom, downFrom);
-    if (!noCopies)
-        return false;
+private:
+    void MovePivotTo(int* to)
+    {
+        std::swap(*mPivot, *to);
+        mPivot = to;
+    }
+    // The plain scans from lo up and from hi down, each over the elements on
+    // its side and the pivot itself; false at a copy of the pivot's value.
+    bool ScanUp();
+    bool ScanDown(const int* start);
 
-    // The rest with the plain scans, which also find every end of the
-    // partition. Their first round need not pass again over what the blocks
-    // have shown to hold no pair: up to the next element above the pivot in
-    // front, down to the next one below it at the back. Either skip is taken
-    // only where the plain scan could not have ended inside it.
-    if (upFrom >= hi)
-        upFrom = lo;
-    if (downFrom <= lo)
-        downFrom = hi;
+    int* const mFirst;
+    int* const mLast;
+    int* mPivot; // where the pivot stands now
+    const int mValue;
+    int* mLo; // the scans' positions, as the designed partition names them
+    int* mHi;
+    ScanStart mRest; // what the next round of plain scans need not pass again
+};
+
+bool UniquePivotPartition::ScanUp()
+{
+    // An element at or above the pivot stands at hi (at last - 1 while hi is
+    // last), so the scan stops by itself.
     for (;;)
     {
-        int* const start = lo;
-        lo = upFrom;
+        while (*mLo < mValue)
+            ++mLo;
+        if (mLo == mHi || *mLo > mValue)
+            return true;
+        if (mLo != mPivot)
+            return false;
+        if (++mLo == mHi)
+            return true;
+    }
+}
 
-        // Up from lo over the elements below the pivot and the pivot itself.
-        // An element at or above the pivot stands at hi (at last - 1 while hi
-        // is last), so the scan stops by itself.
-        for (;;)
+bool UniquePivotPartition::ScanDown(const int* start)
+{
+    // Not below start: the element just under start (or at first) is below
+    // the pivot, so this scan stops by itself too.
+    for (;;)
+    {
+        while (*mHi > mValue)
+            --mHi;
+        if (mHi < start || *mHi < mValue)
+            return true;
+        if (mHi != mPivot)
+            return false;
+        if (mHi == start)
+            return true;
+        --mHi;
+    }
+}
+
+// The plain scans also find every end of the partition. Their first round
+// need not pass again over what the blocks have shown to hold no pair: up to
+// the next element above the pivot in front, down to the next one below it at
+// the back. Either skip is taken only where the plain scan could not have
+// ended inside it.
+bool UniquePivotPartition::ScanRest(Middle& middle)
+{
+    if (mRest.upFrom >= mHi)
+        mRest.upFrom = mLo;
+    if (mRest.downFrom <= mLo)
+        mRest.downFrom = mHi;
+    for (;;)
+    {
+        int* const start = mLo;
+        mLo = mRest.upFrom;
+        if (!ScanUp())
+            return false;
+        if (mLo == mHi)
         {
-            while (*lo < value)
-                ++lo;
-            if (lo == hi || *lo > value)
-                break;
-            if (lo != pivot)
-                return false;
-            if (++lo == hi)
-                break;
-        }
-        if (lo == hi)
-        {
-            movePivotTo(hi - 1);
-            middle = {hi - 1, hi};
+            MovePivotTo(mHi - 1);
+            middle = {mHi - 1, mHi};
             return true;
         }
 
-        // Down from hi over the elements above the pivot and the pivot itself,
-        // not below start. The element just under start (or at first) is
-        // below the pivot, so this scan stops by itself too.
-        hi = downFrom - 1;
-        for (;;)
+        mHi = mRest.downFrom - 1;
+        if (!ScanDown(start))
+            return false;
+        if (mHi < start || mHi == mPivot)
         {
-            while (*hi > value)
-                --hi;
-            if (hi < start || *hi < value)
-                break;
-            if (hi != pivot)
-                return false;
-            if (hi == start)
-                break;
-            --hi;
-        }
-        if (hi < start || hi == pivot)
-        {
-            movePivotTo(start);
-            middle = {start, lo == start ? start + 1 : lo};
+            MovePivotTo(start);
+            middle = {start, mLo == start ? start + 1 : mLo};
             return true;
         }
 
-        if (hi < lo)
+        if (mHi < mLo)
         {
             // The scans have crossed.
-            ++hi;
-            if (lo != hi)
-                middle = {hi, lo};
-            else if (pivot > lo)
+            ++mHi;
+            if (mLo != mHi)
+                middle = {mHi, mLo};
+            else if (mPivot > mLo)
             {
-                movePivotTo(lo);
-                middle = {lo, lo + 1};
+                MovePivotTo(mLo);
+                middle = {mLo, mLo + 1};
             }
             else
             {
-                movePivotTo(hi - 1);
-                middle = {hi - 1, lo};
+                MovePivotTo(mHi - 1);
+                middle = {mHi - 1, mLo};
             }
             return true;
         }
 
         // The exchange leaves lo below hi: lo stopped above the pivot's value
         // and hi below it, so a pivot between them lies strictly inside.
-        exchangePair(lo, hi);
-        upFrom = lo;
-        downFrom = hi;
+        Exchange(mLo, mHi);
+        mRest = {mLo, mHi};
     }
 }
+
+bool PartitionAroundUniquePivot(int* first, int* last, int* pivot, Middle& middle)
+{
+    UniquePivotPartition partition(first, last, pivot);
+    return partition.ExchangeFarPairs() && partition.ScanRest(middle);
+}
+
+// The block phase's view of the sides for SplitRange: a front block's
+// misplaced elements are those that do not go front, a back block's those
+// that do; a block without any is passed by a count.
+template <typename Predicate> struct SplitSides
+{
+    Predicate goesFront;
+
+    int ProbeFront(const int* block) const
+    {
+        int staying = 0;
+        for (int i = 0; i < cBlockSize; ++i)
+            staying += goesFront(block[i]);
+        return staying != cBlockSize ? 1 : 0;
+    }
+    int ProbeBack(const int* blockEnd) const
+    {
+        int leaving = 0;
+        for (int i = 0; i < cBlockSize; ++i)
+            leaving += goesFront(blockEnd[i - cBlockSize]);
+        return leaving != 0 ? 1 : 0;
+    }
+    int ScanFront(const int* block, unsigned char* offsets) const
+    {
+        int count = 0;
+        for (int i = 0; i < cBlockSize; ++i)
+        {
+            offsets[count] = static_cast<unsigned char>(i);
+            count += !goesFront(block[i]);
+        }
+        return count;
+    }
+    int ScanBack(const int* blockEnd, unsigned char* offsets) const
+    {
+        int count = 0;
+        for (int i = 0; i < cBlockSize; ++i)
+        {
+            offsets[count] = static_cast<unsigned char>(i);
+            count += goesFront(blockEnd[-1 - i]);
+        }
+        return count;
+    }
+    static void Exchange(int* above, int* below) { std::swap(*above, *below); }
+};
 
 // Moves the elements of [first, last) for which `goesFront` holds before the
 // others and returns where the others begin. Pairs on the wrong sides are
@@ -489,49 +580,13 @@ bool PartitionAroundUniquePivot(int* const first, int* const last, int* pivot, M
 // three is then always their value.
 template <typename Predicate> int* SplitRange(int* first, int* last, Predicate goesFront)
 {
-    // A front block's misplaced elements are those that do not go front, a
-    // back block's those that do; a block without any is passed by a count.
-    auto probeFront = [&goesFront](const int* block)
-    {
-        int staying = 0;
-        for (int i = 0; i < cBlockSize; ++i)
-            staying += goesFront(block[i]);
-        return staying != cBlockSize ? 1 : 0;
-    };
-    auto probeBack = [&goesFront](const int* blockEnd)
-    {
-        int leaving = 0;
-        for (int i = 0; i < cBlockSize; ++i)
-            leaving += goesFront(blockEnd[i - cBlockSize]);
-        return leaving != 0 ? 1 : 0;
-    };
-    auto scanFront = [&goesFront](const int* block, unsigned char* offsets)
-    {
-        int count = 0;
-        for (int i = 0; i < cBlockSize; ++i)
-        {
-            offsets[count] = static_cast<unsigned char>(i);
-            count += !goesFront(block[i]);
-        }
-        return count;
-    };
-    auto scanBack = [&goesFront](const int* blockEnd, unsigned char* offsets)
-    {
-        int count = 0;
-        for (int i = 0; i < cBlockSize; ++i)
-        {
-            offsets[count] = static_cast<unsigned char>(i);
-            count += goesFront(blockEnd[-1 - i]);
-        }
-        return count;
-    };
-    int* lo;
-    int* hi;
-    ExchangeBlockPairs(
-        first, last, probeFront, probeBack, scanFront, scanBack,
-        [](int* above, int* below) { std::swap(*above, *below); }, lo, hi);
+    SplitSides<Predicate> sides{goesFront};
+    ScanStart rest{first, last};
+    ExchangeBlockPairs(first, last, sides, rest);
 
     // Before lo all go front, from hi on none; the rest pair by pair.
+    int* lo = rest.upFrom;
+    int* hi = rest.downFrom;
     for (;;)
     {
         while (lo < hi && goesFront(*lo))

@@ -1,3 +1,8 @@
+// The string, the constant string and the string cache. Each section below
+// opens with its design: the shared block and its copy on write, the hash of
+// a text, the views that never write, and the cache's set of shared texts
+// with the index that finds them.
+
 #include "ZEQKelString.h"
 
 #include "ZEQKelFunctions.h"

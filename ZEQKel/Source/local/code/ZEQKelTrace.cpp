@@ -7,9 +7,10 @@
 //
 // Tracing keeps a stack of the open ZEQKelTrace objects by linking each to its
 // parent (no storage of its own), composes names in one shared buffer and
-// prints with printf: nothing in it allocates. Its two clocks sit behind a
-// pair of function pointers (ZEQKelTraceInternal.h) so that the suite can drive
-// them with chosen values.
+// prints with printf: nothing in it allocates. Its clocks sit behind function
+// pointers (ZEQKelTraceInternal.h) so that the suite can drive them with
+// chosen values. The trace event file and the folded stacks are written by
+// ZEQKelTraceOutput.cpp through two hooks, called only while one is on.
 #include "ZEQKelTrace.h"
 
 #include "ZEQKelTraceInternal.h"
@@ -53,6 +54,11 @@ void ProgramEndHook()
     ZEQKelDebugBreak("ProgramEnd");
 }
 
+void FinishTraceOutputsAtExit()
+{
+    detail::FinishTraceOutputs();
+}
+
 void ReadEnvironmentOnce()
 {
     if (gSettings.environmentRead)
@@ -78,6 +84,10 @@ void ReadEnvironmentOnce()
         gSettings.disableAssertions = std::atoi(value);
 
     std::atexit(ProgramEndHook);
+    // Registered after the program-end hook, so run before it: after the
+    // callers' method records have printed their summaries.
+    if (detail::StartTraceOutputs(std::getenv("ZEQKelTraceFile"), std::getenv("ZEQKelTimingFolded")))
+        std::atexit(FinishTraceOutputsAtExit);
 }
 
 bool AssertionsEnabled()
@@ -274,7 +284,16 @@ int SystemThreadCpuTime()
     return static_cast<int>(static_cast<unsigned int>(hundredNanoseconds / 1000ULL));
 }
 
+// Real elapsed time in microseconds, for the trace event file.
+long long SystemMicroseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000LL + now.tv_nsec / 1000L;
+}
+
 detail::TraceClocks gClocks = {SystemMilliseconds, SystemThreadCpuTime};
+detail::MicrosecondClock gMicroseconds = SystemMicroseconds;
 
 // The stack of open traces: the innermost and the count.
 const ZEQKelTrace* gTraceTop = nullptr;
@@ -296,6 +315,18 @@ const double cCpuUnitsPerSecond = 10000.0;
 
 namespace detail
 {
+
+long long TraceMicroseconds()
+{
+    return gMicroseconds();
+}
+
+MicrosecondClock SetTraceMicroseconds(MicrosecondClock clock)
+{
+    const MicrosecondClock previous = gMicroseconds;
+    gMicroseconds = clock ? clock : SystemMicroseconds;
+    return previous;
+}
 
 TraceClocks SetTraceClocks(TraceClocks clocks)
 {
@@ -364,31 +395,41 @@ ZEQKelTrace::ZEQKelTrace(ZEQKelMethodName& method)
     gTraceTop = this;
     ++gTraceDepth;
     ++method.mCount;
-    if (method.mTracesLeft == 0)
-        return;
-    --method.mTracesLeft;
-    const char* name = method.Name();
-    std::printf("%s+%*s%s\n", cDiagnosticPrefix, gTraceDepth, "", name);
-    ZEQKelDebugBreak(name);
-    mEntryPrinted = true;
-    mStartTicks = gClocks.milliseconds();
+    if (method.mTracesLeft != 0)
+    {
+        --method.mTracesLeft;
+        const char* name = method.Name();
+        std::printf("%s+%*s%s\n", cDiagnosticPrefix, gTraceDepth, "", name);
+        ZEQKelDebugBreak(name);
+        mEntryPrinted = true;
+        mStartTicks = gClocks.milliseconds();
+    }
+    if (detail::gTraceOutputsOn)
+        detail::TraceOpened(&method, method.mClassName, method.mMethodName, gTraceDepth,
+                            mEntryPrinted);
 }
 
 ZEQKelTrace::~ZEQKelTrace()
 {
     const int spent = CpuTimeSince(mStartTime); // callees included
+    const bool outputs = detail::gTraceOutputsOn;
+    if ((gSettings.printTiming || outputs) && mParent)
+        mParent->mChildTime += spent;
+    const int own = spent - mChildTime;
     if (gSettings.printTiming)
-    {
-        if (mParent)
-            mParent->mChildTime += spent;
-        mMethod->mTime += spent - mChildTime;
-    }
+        mMethod->mTime += own;
+    const char* name = nullptr;
     if (mEntryPrinted)
     {
         const long elapsed = gClocks.milliseconds() - mStartTicks;
+        name = Name();
         std::printf("%s-%*s%s (elapsed %.3f [s], user %.3f [s])\n", cDiagnosticPrefix, gTraceDepth,
-                    "", Name(), elapsed * 0.001, spent / cCpuUnitsPerSecond);
+                    "", name, elapsed * 0.001, spent / cCpuUnitsPerSecond);
     }
+    if (outputs)
+        detail::TraceClosed(mMethod, mMethod->mClassName, mMethod->mMethodName, gTraceDepth,
+                            mEntryPrinted, spent, own, name,
+                            mEntryPrinted ? mMethod->FileName() : nullptr);
     --gTraceDepth;
     gTraceTop = mParent;
     mParent = nullptr;

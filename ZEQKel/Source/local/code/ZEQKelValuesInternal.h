@@ -1,10 +1,12 @@
 // Internals of the 3D vector and matrix: the arithmetic in the library's fixed
-// order of evaluation, inline for the library's own code. Exported functions
-// of a shared library may be interposed, so the compiler does not inline them
-// into one another even within the library; these may be. They are compiled
-// only into the library, which is built without floating-point contraction:
-// a public header must never reach them, or a caller's flags would decide
-// their last bits.
+// order of evaluation, inline for the library's own code. The library is
+// built without link-time optimisation, so an exported function defined in
+// one source file is a call from every other; these are inline in each file
+// that includes them (the vector's and the matrix's). They are compiled only
+// into the library, which is built without floating-point contraction: a
+// public header must never reach them, or a caller's flags would decide
+// their last bits. (The fenced operations of the public headers are another
+// matter: see the exact inline arithmetic in ZEQKel3DVector.h.)
 #ifndef ZEQKEL_VALUES_INTERNAL_H
 #define ZEQKEL_VALUES_INTERNAL_H
 
@@ -33,11 +35,6 @@ inline double DotProduct(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
 inline double Norm(const ZEQKel3DVector& v)
 {
     return std::sqrt(DotProduct(v, v));
-}
-
-inline ZEQKel3DVector Sum(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
-{
-    return ZEQKel3DVector(a.X() + b.X(), a.Y() + b.Y(), a.Z() + b.Z());
 }
 
 inline ZEQKel3DVector Difference(const ZEQKel3DVector& a, const ZEQKel3DVector& b)

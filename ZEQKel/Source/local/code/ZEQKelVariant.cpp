@@ -4,8 +4,9 @@
 // live. The integer and real kinds are numbered in the order of their
 // widening chain (bool 1 ... double 6), so "the variant's kind accepts a
 // value of kind k" is `k <= mType <= eKindDouble` and "converts into kind t"
-// is `eKindBool <= mType <= t`; two small templates carry these rules, and
-// the complex, text and date kinds, whose rules are shorter, are written out.
+// is `eKindBool <= mType <= t`; two small templates in the header carry these
+// rules, inline, and the complex, text and date kinds, whose rules are
+// shorter, are written out here.
 //
 // A text is the variant's own NUL-terminated copy from the tracked allocation
 // pair. Every Init gives it back and clears the whole union, so no stale
@@ -29,12 +30,6 @@ ZEQKEL_REGISTER_CLASS(ZEQKelVariant, ZEQKelRoot)
 namespace
 {
 
-// Characters are signed 8-bit values, whatever the platform's plain char.
-inline signed char SignedChar(char c)
-{
-    return static_cast<signed char>(c);
-}
-
 // Room for the C library's asctime text ("Thu Jan  1 00:00:00 1970\n").
 constexpr std::size_t cDateTextSize = 32;
 
@@ -49,6 +44,44 @@ bool DateText(ZEQKelDate date, char (&text)[cDateTextSize])
     std::tm local;
     return localtime_r(&seconds, &local) != nullptr && asctime_r(&local, text) != nullptr;
 }
+
+} // namespace
+
+// The number kinds' assignments and conversions were exported functions
+// before they moved into the header, and programs built then still call them.
+// Naming them here makes the library emit them, with the class's export.
+namespace
+{
+
+template <typename T> using Assignment = ZEQKelVariant& (ZEQKelVariant::*)(T);
+template <typename T> using Conversion = T (ZEQKelVariant::*)() const;
+
+[[maybe_unused]] __attribute__((used)) const Assignment<bool> cBoolAssignment =
+    &ZEQKelVariant::operator=;
+[[maybe_unused]] __attribute__((used)) const Assignment<char> cCharAssignment =
+    &ZEQKelVariant::operator=;
+[[maybe_unused]] __attribute__((used)) const Assignment<short> cShortAssignment =
+    &ZEQKelVariant::operator=;
+[[maybe_unused]] __attribute__((used)) const Assignment<int> cIntAssignment =
+    &ZEQKelVariant::operator=;
+[[maybe_unused]] __attribute__((used)) const Assignment<long> cLongAssignment =
+    &ZEQKelVariant::operator=;
+[[maybe_unused]] __attribute__((used)) const Assignment<float> cFloatAssignment =
+    &ZEQKelVariant::operator=;
+[[maybe_unused]] __attribute__((used)) const Assignment<double> cDoubleAssignment =
+    &ZEQKelVariant::operator=;
+[[maybe_unused]] __attribute__((used)) const Conversion<bool> cBoolConversion =
+    &ZEQKelVariant::operator bool;
+[[maybe_unused]] __attribute__((used)) const Conversion<char> cCharConversion =
+    &ZEQKelVariant::operator char;
+[[maybe_unused]] __attribute__((used)) const Conversion<short> cShortConversion =
+    &ZEQKelVariant::operator short;
+[[maybe_unused]] __attribute__((used)) const Conversion<long> cLongConversion =
+    &ZEQKelVariant::operator long;
+[[maybe_unused]] __attribute__((used)) const Conversion<float> cFloatConversion =
+    &ZEQKelVariant::operator float;
+[[maybe_unused]] __attribute__((used)) const Conversion<double> cDoubleConversion =
+    &ZEQKelVariant::operator double;
 
 } // namespace
 
@@ -196,80 +229,6 @@ void ZEQKelVariant::TakeText(const char* chars, std::size_t length)
 
 // ---- plain assignments ------------------------------------------------------
 
-// Stores a value of the chain kind `valueKind` when this variant's kind is
-// that kind or a wider one of the chain; an eKindNone variant takes the kind.
-template <typename T> void ZEQKelVariant::AssignInChain(eTypeInfo valueKind, T value)
-{
-    if (mType == eKindNone)
-        mType = valueKind;
-    if (mType < valueKind || mType > eKindDouble)
-        return;
-    switch (mType)
-    {
-    case eKindBool:
-        mData.mBool = static_cast<std::int32_t>(value);
-        break;
-    case eKindChar:
-        mData.mChar = static_cast<char>(value);
-        break;
-    case eKindShort:
-        mData.mShort = static_cast<short>(value);
-        break;
-    case eKindLong:
-        mData.mLong = static_cast<long>(value);
-        break;
-    case eKindFloat:
-        mData.mFloat = static_cast<float>(value);
-        break;
-    case eKindDouble:
-        mData.mDouble = static_cast<double>(value);
-        break;
-    default:
-        break;
-    }
-}
-
-ZEQKelVariant& ZEQKelVariant::operator=(bool b)
-{
-    AssignInChain(eKindBool, b ? 1 : 0);
-    return *this;
-}
-
-ZEQKelVariant& ZEQKelVariant::operator=(char c)
-{
-    AssignInChain(eKindChar, SignedChar(c));
-    return *this;
-}
-
-ZEQKelVariant& ZEQKelVariant::operator=(short s)
-{
-    AssignInChain(eKindShort, s);
-    return *this;
-}
-
-ZEQKelVariant& ZEQKelVariant::operator=(int i)
-{
-    return *this = static_cast<long>(i);
-}
-
-ZEQKelVariant& ZEQKelVariant::operator=(long l)
-{
-    AssignInChain(eKindLong, l);
-    return *this;
-}
-
-ZEQKelVariant& ZEQKelVariant::operator=(float f)
-{
-    AssignInChain(eKindFloat, f);
-    return *this;
-}
-
-ZEQKelVariant& ZEQKelVariant::operator=(double d)
-{
-    AssignInChain(eKindDouble, d);
-    return *this;
-}
-
 ZEQKelVariant& ZEQKelVariant::operator=(const ZEQKelComplexFloat& z)
 {
     if (mType == eKindNone)
@@ -319,61 +278,6 @@ ZEQKelVariant& ZEQKelVariant::operator=(const ZEQKelVariant& other)
 
 // ---- conversions ------------------------------------------------------------
 
-// The value as the chain kind `targetKind` when this variant's kind is that
-// kind or a narrower one of the chain; zero otherwise.
-template <typename T> T ZEQKelVariant::ConvertInChain(eTypeInfo targetKind) const
-{
-    if (mType < eKindBool || mType > targetKind)
-        return T(0);
-    switch (mType)
-    {
-    case eKindBool:
-        return static_cast<T>(mData.mBool);
-    case eKindChar:
-        return static_cast<T>(SignedChar(mData.mChar));
-    case eKindShort:
-        return static_cast<T>(mData.mShort);
-    case eKindLong:
-        return static_cast<T>(mData.mLong);
-    case eKindFloat:
-        return static_cast<T>(mData.mFloat);
-    case eKindDouble:
-        return static_cast<T>(mData.mDouble);
-    default:
-        return T(0);
-    }
-}
-
-ZEQKelVariant::operator bool() const
-{
-    return mType == eKindBool && mData.mBool != 0;
-}
-
-ZEQKelVariant::operator char() const
-{
-    return ConvertInChain<char>(eKindChar);
-}
-
-ZEQKelVariant::operator short() const
-{
-    return ConvertInChain<short>(eKindShort);
-}
-
-ZEQKelVariant::operator long() const
-{
-    return ConvertInChain<long>(eKindLong);
-}
-
-ZEQKelVariant::operator float() const
-{
-    return ConvertInChain<float>(eKindFloat);
-}
-
-ZEQKelVariant::operator double() const
-{
-    return ConvertInChain<double>(eKindDouble);
-}
-
 ZEQKelVariant::operator ZEQKelComplexFloat() const
 {
     if (mType == eKindComplexFloat)
@@ -408,6 +312,26 @@ ZEQKelVariant::operator ZEQKelDate() const
     if (mType == eKindDate)
         return mData.mDate;
     return ZEQKelDate{0};
+}
+
+// ---- checked reads ----------------------------------------------------------
+
+bool ZEQKelVariant::Get(ZEQKelString& out) const
+{
+    const char* chars = nullptr;
+    char text[cDateTextSize];
+    if (mType == eKindString)
+        chars = mData.mText != nullptr ? mData.mText : "";
+    else if (mType == eKindDate && DateText(mData.mDate, text))
+        chars = text;
+    if (chars == nullptr)
+        return false;
+    ZEQKelString copy(chars);
+    // A string that could not get its block is empty.
+    if (copy.length() != std::strlen(chars))
+        return false;
+    out = copy;
+    return true;
 }
 
 // ---- text form --------------------------------------------------------------

@@ -286,7 +286,7 @@ int ZEQKelPVoidVector::resize(unsigned int n)
     return resize(n, nullptr);
 }
 
-void ZEQKelPVoidVector::swap(ZEQKelPVoidVector& other)
+void ZEQKelPVoidVector::swap(ZEQKelPVoidVector& other) noexcept
 {
     void** begin = mBegin;
     void** end = mEnd;
