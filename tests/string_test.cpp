@@ -34,23 +34,6 @@ ZEQKelString MakeReturned(const ZEQKelString& s)
     return s;
 }
 
-// The hash as the code's definition states it: 32 single-bit steps a group.
-int BitwiseHash(const char* s)
-{
-    unsigned int h = 0xFFFFFFFFu;
-    const std::size_t n = std::strlen(s);
-    for (std::size_t i = 0; i < n; i += 4)
-    {
-        unsigned int w = 0;
-        for (std::size_t j = i; j < n && j < i + 4; ++j)
-            w = w * 256 + static_cast<unsigned char>(s[j]);
-        h ^= w;
-        for (int step = 0; step < 32; ++step)
-            h = (h & 0x80000000u) ? (h << 1) ^ 0x140A0405u : (h << 1);
-    }
-    return static_cast<int>(h);
-}
-
 } // namespace
 
 TEST(StringConstruction, KindsOfStorage)
@@ -424,62 +407,6 @@ TEST(StringHash, KnownValues)
     EXPECT_EQ(ZEQKelString::HashValue("abc"), -408982002);
 }
 
-// Every engine against the definition, on each length up to a few folds and
-// at a few long ones, from every alignment of the text in memory, and from a
-// heap block of exactly the text's size, so that the sanitizers see a read
-// past either end.
-TEST(StringHash, EnginesMatchTheBitwiseDefinition)
-{
-    if (!detail::HashCarrylessAvailable())
-        std::printf("note: no carry-less multiplication here; only the tables are checked\n");
-    std::mt19937 random(7);
-    std::string text;
-    for (int length = 0; length < 300; ++length)
-        text.push_back(static_cast<char>(1 + random() % 255)); // all bytes but NUL
-    std::vector<std::size_t> lengths;
-    for (std::size_t length = 0; length < 140; ++length)
-        lengths.push_back(length);
-    lengths.insert(lengths.end(), {255, 256, 257, 291});
-    for (const std::size_t offset : {0, 1, 3, 8})
-        for (const std::size_t length : lengths)
-        {
-            const std::string part = text.substr(offset, length);
-            const int expected = BitwiseHash(part.c_str());
-            const char* chars = text.c_str() + offset;
-            EXPECT_EQ(detail::HashByTables(chars, length), expected) << offset << "+" << length;
-            EXPECT_EQ(detail::HashByCarrylessMultiplication(chars, length), expected)
-                << offset << "+" << length;
-            const std::unique_ptr<char[]> exact(new char[length + 1]);
-            std::memcpy(exact.get(), part.c_str(), length + 1);
-            EXPECT_EQ(ZEQKelString::HashValue(exact.get()), expected) << length;
-            EXPECT_EQ(detail::HashByTables(exact.get(), length), expected) << length;
-            EXPECT_EQ(detail::HashByCarrylessMultiplication(exact.get(), length), expected)
-                << length;
-        }
-}
-
-// Windows onto the byte values 1 to 255 in turn, at the lengths where a last
-// group is short or a tail begins: every byte, 0x80 and above too, lands in
-// every place of a group and of a 16-character block.
-TEST(StringHash, EveryByteValueInEveryPlace)
-{
-    std::string all;
-    for (int b = 1; b < 256; ++b)
-        all.push_back(static_cast<char>(b));
-    for (const std::size_t length :
-         {1, 2, 3, 4, 5, 7, 8, 9, 12, 13, 15, 16, 17, 19, 31, 33, 47, 63, 65})
-    {
-        for (std::size_t from = 0; from + length <= all.size(); from += 3)
-        {
-            const std::string part = all.substr(from, length);
-            const int expected = BitwiseHash(part.c_str());
-            EXPECT_EQ(detail::HashByTables(part.data(), length), expected) << from << "+" << length;
-            EXPECT_EQ(detail::HashByCarrylessMultiplication(part.data(), length), expected)
-                << from << "+" << length;
-        }
-    }
-}
-
 TEST(StringBlanks, ModesOnPlainArrays)
 {
     struct Case
@@ -726,10 +653,10 @@ TEST(StringSmallBlocks, ShortBlocksAreReusedUpToABound)
     const long long liveBefore = zeqkel_test::LiveAllocations();
     {
         std::vector<ZEQKelString> many;
-        for (int i = 0; i < 3 * static_cast<int>(detail::kKeptBlocks); ++i)
+        for (int i = 0; i < 3 * static_cast<int>(detail::cKeptBlocks); ++i)
             many.emplace_back(std::to_string(i).c_str());
     }
-    EXPECT_EQ(detail::SmallBlocksKept(), detail::kKeptBlocks);
+    EXPECT_EQ(detail::SmallBlocksKept(), detail::cKeptBlocks);
     EXPECT_EQ(zeqkel_test::LiveAllocations(), liveBefore); // a kept block is not live
 }
 

@@ -259,7 +259,7 @@ ZEQKelString ZEQKelFilePos::Get() const
     // The text is made in place with a fixed number of steps and moved into
     // the string's block with one copy of a fixed size where the block has
     // the room, so that neither depends on the length.
-    char place[ZEQKelFilePos::cMaxTextLength + detail::kStringBlockRoom] = {};
+    char place[ZEQKelFilePos::cMaxTextLength + detail::cStringBlockRoom] = {};
     char* const end = place + ZEQKelFilePos::cMaxTextLength;
     const char* const first = PositionTextBefore(end, mPos);
     const unsigned int length = static_cast<unsigned int>(end - first);
@@ -269,9 +269,9 @@ ZEQKelString ZEQKelFilePos::Get() const
     if (text.length() != length) // memory ran out: the empty string
         return text;
     char* const chars = text.data();
-    if (length < detail::kStringBlockRoom)
+    if (length < detail::cStringBlockRoom)
     {
-        std::memcpy(chars, first, detail::kStringBlockRoom);
+        std::memcpy(chars, first, detail::cStringBlockRoom);
         chars[length] = '\0';
     }
     else
