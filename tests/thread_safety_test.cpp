@@ -14,7 +14,10 @@
 #include "ZEQKelRedBlackTree.h"
 #include "ZEQKelSortAndSearch.h"
 #include "ZEQKelString.h"
+#include "ZEQKelStringInternal.h"
 #include "ZEQKelTestSupport.h"
+#include "ZEQKelUnit.h"
+#include "ZEQKelVariant.h"
 #include "ZEQKelVector.h"
 
 #include <gtest/gtest.h>
@@ -351,6 +354,50 @@ TEST(ThreadSafety, FilesOfOneThreadEach)
             return wrong;
         });
     EXPECT_EQ(faults, 0);
+}
+
+// The library's own temporaries share the empty constant string on every
+// thread (a line read into a string, a file opened again, a position, a
+// unit, a variant's text): its count never changes, so nothing can free it.
+TEST(ThreadSafety, TheEmptyStringIsSharedWithoutChange)
+{
+    const zeqkel_test::TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    const unsigned int countBefore = detail::EmptyStringCount();
+    const long faults = OnThreads(
+        [&](int thread)
+        {
+            const ZEQKelString path(dir.File("lines" + std::to_string(thread)).c_str());
+            constexpr int cLines = 300;
+            long wrong = 0;
+            {
+                ZEQKelFile out(path, "w");
+                for (int line = 0; line < cLines; ++line)
+                    wrong += out.PrintF(line % 7 == 0 ? "\n" : "line %d\n", line) <= 0;
+                wrong += !out.Close();
+            }
+            ZEQKelFile in(path, "rb");
+            ZEQKelString line("x");
+            for (int round = 0; round < 20; ++round)
+            {
+                int lines = 0;
+                while (in.GetLine(line, 0))
+                    ++lines;
+                wrong += lines != cLines;
+                wrong += !in.SetPos(0u, 0);
+                wrong += !in.Open(path, "rb"); // an open file first lets go of its name
+                ZEQKelString copy(ZEQKelFilePos().Get());
+                copy = ZEQKelUnit().GetName();
+                copy = static_cast<ZEQKelString>(ZEQKelVariant(1.5));
+                const ZEQKelFile unopened;
+                copy = unopened.FileName();
+                wrong += !copy.empty();
+            }
+            return wrong;
+        });
+    EXPECT_EQ(faults, 0);
+    EXPECT_EQ(detail::EmptyStringCount(), countBefore);
+    EXPECT_STREQ(ZEQKelConstString::EmptyString().c_str(), "");
 }
 
 // Finds, bounds and walks both ways through one tree that nobody changes.

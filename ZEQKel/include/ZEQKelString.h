@@ -24,7 +24,9 @@
 // Copies share the header; a string writes into its characters only when it
 // is the header's only holder (count 1) and copies them first otherwise.
 // Counts are plain integers: a string and its sharers belong to one thread at
-// a time.
+// a time. The one header the library shares between threads by itself, the
+// empty constant string's (every default string, and the library's own
+// empty results), is immortal: its count is never written.
 //
 // Out of memory. The constructors that build a block give the empty string
 // when the block cannot be had (or when the length and header would not fit
@@ -92,14 +94,14 @@ public:
     ZEQKelString(const ZEQKelString& other) noexcept
         : ZEQKelRoot(other), mChars(other.mChars), mHeader(other.mHeader)
     {
-        ++mHeader[0];
+        Hold(mHeader);
     }
 
     /// Shares other's header; taking the new reference before dropping the
     /// old makes self-assignment harmless.
     ZEQKelString& operator=(const ZEQKelString& other) noexcept
     {
-        ++other.mHeader[0];
+        Hold(other.mHeader);
         Release();
         mChars = other.mChars;
         mHeader = other.mHeader;
@@ -255,11 +257,26 @@ private:
     bool MakeOwner();
     // Appends len + 1 bytes of chars (text and NUL); false on failure.
     bool Append(const char* chars, unsigned int len);
-    // Lets go of the header: count - 1, freeing the block at 0.
+    // Counts from here up belong to immortal headers (the empty constant
+    // string's), which no copy, assignment or release ever writes, so that
+    // threads sharing nothing else may share them.
+    static constexpr unsigned int cImmortalCount = 0x80000000u;
+    // Takes one more reference to header.
+    static void Hold(unsigned int* header) noexcept
+    {
+        if (header[0] < cImmortalCount)
+            ++header[0];
+    }
+    // Lets go of the header: count - 1, the last holder freeing the block.
     void Release() noexcept
     {
-        if (--mHeader[0] == 0)
+        const unsigned int count = mHeader[0];
+        if (count >= cImmortalCount)
+            return;
+        if (count == 1)
             FreeBlock(mHeader);
+        else
+            mHeader[0] = count - 1;
     }
     static void FreeBlock(unsigned int* header) noexcept;
     // Holds the new block `header` (count 1), or shares the empty string when

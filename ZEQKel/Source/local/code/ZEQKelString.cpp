@@ -128,9 +128,16 @@ ZEQKelConstString& EmptyConstant() noexcept
 
 // ---- construction ----
 
+// The empty constant's count is set immortal before the header is handed
+// out, once (a function's static is made under a lock, so threads that race
+// to the first use see the count set).
 unsigned int* ZEQKelString::EmptyHeader() noexcept
 {
-    static unsigned int* const header = &EmptyConstant().mCount;
+    static unsigned int* const header = [] {
+        unsigned int* const count = &EmptyConstant().mCount;
+        *count = cImmortalCount | (cImmortalCount >> 1);
+        return count;
+    }();
     return header;
 }
 
@@ -144,13 +151,12 @@ void ZEQKelString::Adopt(unsigned int* header) noexcept
     }
     mHeader = EmptyHeader();
     mChars = const_cast<char*>(cEmptyText);
-    ++mHeader[0];
 }
 
+// The empty constant's header is immortal: sharing it changes nothing.
 ZEQKelString::ZEQKelString() noexcept
     : mChars(const_cast<char*>(cEmptyText)), mHeader(EmptyHeader())
 {
-    ++mHeader[0];
 }
 
 ZEQKelString::ZEQKelString(const char* text)
@@ -648,7 +654,24 @@ ZEQKelConstString::~ZEQKelConstString() {}
 
 const ZEQKelString& ZEQKelConstString::EmptyString()
 {
+    EmptyHeader(); // immortal before anyone shares it
     return EmptyConstant();
+}
+
+namespace
+{
+
+// Reaches the empty constant's header, which only strings may see.
+struct EmptyHeaderReader : ZEQKelString
+{
+    static unsigned int Count() noexcept { return *EmptyHeader(); }
+};
+
+} // namespace
+
+unsigned int detail::EmptyStringCount() noexcept
+{
+    return EmptyHeaderReader::Count();
 }
 
 // ---- end of string and constant string ------------------------------------

@@ -19,6 +19,9 @@ constexpr std::size_t cBlockHeaderBytes = 2 * sizeof(unsigned int);
 // written with one copy of this fixed size and its NUL then put behind it.
 constexpr std::size_t cStringBlockRoom = cSmallBlockBytes - cBlockHeaderBytes;
 
+// The empty constant string's count, which nothing changes.
+unsigned int EmptyStringCount() noexcept;
+
 } // namespace detail
 
 #endif
