@@ -660,6 +660,39 @@ TEST(StringSmallBlocks, ShortBlocksAreReusedUpToABound)
     EXPECT_EQ(zeqkel_test::LiveAllocations(), liveBefore); // a kept block is not live
 }
 
+// A long text's block shortened in place (erase, a shorter text assigned,
+// blanks removed) is freed, never kept: the heap in use comes back within
+// the thread's few kept small blocks.
+TEST(StringSmallBlocks, ShortenedLongBlocksAreNotKept)
+{
+    if (zeqkel_test::HeapBytesInUse() < 0)
+        GTEST_SKIP() << "the C heap does not tell its bytes in use";
+    std::thread worker(
+        []
+        {
+            const std::string big(1 << 20, 'x');
+            const long long before = zeqkel_test::HeapBytesInUse();
+            for (int i = 0; i < 3 * static_cast<int>(detail::cKeptBlocks); ++i)
+            {
+                ZEQKelString erased(big.c_str());
+                erased.erase(2);
+                ZEQKelString assigned(big.c_str());
+                assigned = "ab";
+                ZEQKelString blanks((std::string(1000, ' ') + "a").c_str());
+                blanks.RemoveBlanks(1);
+                EXPECT_STREQ(blanks.c_str(), "a");
+            }
+            // The kept small chunks, and the few freed chunks the C heap
+            // caches per thread and still counts as in use.
+            const long long grown = zeqkel_test::HeapBytesInUse() - before;
+            EXPECT_LE(grown, static_cast<long long>(detail::cKeptBlocks * 4 * sizeof(void*)) + 4096);
+            const ZEQKelString next("ab"); // a kept block, if any, is a small one
+            EXPECT_EQ(detail::RealBlockSize(const_cast<char*>(next.c_str()) - 8),
+                      detail::cSmallBlockBytes);
+        });
+    worker.join();
+}
+
 TEST(StringSmallBlocks, AThreadsKeptBlocksAreFreedWhenItEnds)
 {
     const unsigned long long freedBefore = detail::gAllocationSeam.keptFreed;

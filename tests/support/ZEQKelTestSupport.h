@@ -34,6 +34,11 @@ private:
 unsigned long long AllocationRequests();
 long long LiveAllocations();
 
+// Bytes of the C heap in use, as the C heap itself counts them (chunks in use
+// and mapped blocks), so that a block the library never freed shows even
+// where its own tallies were kept; -1 where the C heap cannot tell.
+long long HeapBytesInUse();
+
 // Runs `operation(failure)` with the 1st, 2nd, ... allocation failing until it
 // runs through without a failure; the operation asks `failure.Fired()` to learn
 // whether its round had one. Returns the number of rounds with a failure.

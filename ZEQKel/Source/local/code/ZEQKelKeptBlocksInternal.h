@@ -42,6 +42,10 @@
 
 #include <cstddef>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace detail
 {
 
@@ -103,7 +107,8 @@ inline void* TakeSmallBlock() noexcept
     return TakeSmallBlockSlowly();
 }
 
-// Gives back a block whose real size is cSmallBlockBytes (not null).
+// Gives back a block whose real size is cSmallBlockBytes (IsSmallBlock; not
+// null).
 inline void GiveSmallBlock(void* block) noexcept
 {
 #if ZEQKEL_KEEP_SMALL_BLOCKS
@@ -116,6 +121,25 @@ inline void GiveSmallBlock(void* block) noexcept
     }
 #endif
     GiveSmallBlockSlowly(block);
+}
+
+// The bytes the C heap really gave for a block taken from it, at least those
+// asked for; where the C heap cannot tell, 0 (and then nothing is kept).
+inline std::size_t RealBlockSize(void* block) noexcept
+{
+#if defined(__GLIBC__)
+    return malloc_usable_size(block);
+#else
+    (void)block;
+    return 0;
+#endif
+}
+
+// Whether a block may be kept: its real size is the small size. A block
+// made for a long text and shortened in place is not.
+inline bool IsSmallBlock(void* block) noexcept
+{
+    return RealBlockSize(block) == cSmallBlockBytes;
 }
 
 // The blocks the calling thread keeps, and its state (for the test suite).

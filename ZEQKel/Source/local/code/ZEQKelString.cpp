@@ -222,9 +222,10 @@ ZEQKelString::ZEQKelString(char c, unsigned int n)
 // by way of the thread's kept blocks.
 void ZEQKelString::FreeBlock(unsigned int* header) noexcept
 {
-    // The stored length never exceeds what the block was made for, and every
-    // block is at least a small block.
-    if (header[1] <= detail::cSmallBlockBytes - cBlockExtra)
+    // The stored length never exceeds what the block was made for; a short
+    // one may be that of a long block shortened in place, so the block's
+    // real size decides.
+    if (header[1] <= detail::cSmallBlockBytes - cBlockExtra && detail::IsSmallBlock(header))
         detail::GiveSmallBlock(header);
     else
         detail::CHeapFree(header);
