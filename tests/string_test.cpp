@@ -1,3 +1,4 @@
+#include "ZEQKelFile.h"
 #include "ZEQKelNodeAllocator.h"
 #include "ZEQKelRedBlackTree.h"
 #include "ZEQKelString.h"
@@ -137,9 +138,18 @@ TEST(StringAssignment, TextReusesAnExclusiveBlockWhenItFits)
     s = "abc";
     EXPECT_EQ(s.c_str(), block);
     EXPECT_EQ(s.length(), 3u);
-    s = "abcd"; // longer than the recorded length 3: a new block
-    EXPECT_NE(s.c_str(), block);
+    {
+        const RequestCounter counter;
+        s = "abcd"; // longer than the stored length, within the block's real size
+        EXPECT_EQ(counter.Made(), 0u);
+    }
+    EXPECT_EQ(s.c_str(), block);
     EXPECT_STREQ(s.c_str(), "abcd");
+    EXPECT_EQ(s.length(), 4u);
+    s = std::string(100, 'z').c_str(); // beyond the real size: a new block
+    EXPECT_NE(s.c_str(), block);
+    EXPECT_EQ(s.length(), 100u);
+    s = "abcd";
 
     // A shared block is never reused.
     ZEQKelString sharer(s);
@@ -157,6 +167,71 @@ TEST(StringAssignment, TextReusesAnExclusiveBlockWhenItFits)
 
     s = static_cast<const char*>(nullptr);
     EXPECT_EQ(s.c_str(), ZEQKelConstString::EmptyString().c_str());
+}
+
+// The library's assignment of counted characters: into a lone block that has
+// the room, never into a shared one, no block for no text, and the string
+// unchanged when memory runs out.
+TEST(StringAssignment, CountedCharactersReuseALoneBlock)
+{
+    ZEQKelString s(std::string(60, 'a').c_str());
+    const char* const block = s.c_str();
+    {
+        const RequestCounter counter;
+        ASSERT_TRUE(detail::AssignCharacters(s, "line one\nrest", 8));
+        ASSERT_TRUE(detail::AssignCharacters(s, std::string(60, 'b').c_str(), 60));
+        ASSERT_TRUE(detail::AssignCharacters(s, s.c_str() + 50, 10)); // its own characters
+        EXPECT_EQ(counter.Made(), 0u);
+    }
+    EXPECT_EQ(s.c_str(), block);
+    EXPECT_EQ(s.length(), 10u);
+    EXPECT_STREQ(s.c_str(), "bbbbbbbbbb");
+
+    const ZEQKelString sharer(s);
+    ASSERT_TRUE(detail::AssignCharacters(s, "xyz", 3));
+    EXPECT_NE(s.c_str(), block);
+    EXPECT_STREQ(sharer.c_str(), "bbbbbbbbbb");
+    EXPECT_STREQ(s.c_str(), "xyz");
+
+    ZEQKelString shared(sharer);
+    ASSERT_TRUE(detail::AssignCharacters(shared, "", 0));
+    EXPECT_EQ(shared.c_str(), ZEQKelConstString::EmptyString().c_str());
+
+    ZEQKelString refused(sharer);
+    {
+        zeqkel_test::FailNthAllocation failure(1);
+        EXPECT_FALSE(detail::AssignCharacters(refused, "a longer text than before", 25));
+        EXPECT_TRUE(failure.Fired());
+    }
+    EXPECT_EQ(refused.c_str(), sharer.c_str());
+    EXPECT_EQ(BlockCount(sharer), 2u); // sharer and refused
+}
+
+// Lines read into one string reuse its block while they fit.
+TEST(StringAssignment, LinesIntoOneStringReuseItsBlock)
+{
+    const zeqkel_test::TempDir dir;
+    const std::string path = dir.File("lines");
+    {
+        std::FILE* out = std::fopen(path.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs("a line of some forty characters or so...\nshort\n\nmiddling line\n", out);
+        std::fclose(out);
+    }
+    ZEQKelFile in(ZEQKelString(path.c_str()), "r");
+    ZEQKelString line;
+    ASSERT_TRUE(in.GetLine(line, 0));
+    const char* const block = line.c_str();
+    const RequestCounter counter;
+    for (const char* expected : {"short", "", "middling line"})
+    {
+        ASSERT_TRUE(in.GetLine(line, 0));
+        EXPECT_STREQ(line.c_str(), expected);
+        EXPECT_EQ(line.length(), std::strlen(expected));
+        EXPECT_EQ(line.c_str(), block);
+    }
+    EXPECT_EQ(counter.Made(), 0u);
+    EXPECT_FALSE(in.GetLine(line, 0));
 }
 
 TEST(StringConcatenation, AppendsIntoAnExactBlock)

@@ -48,6 +48,11 @@
 // the empty string, operator+= leaves the string unchanged, operator+ gives
 // the empty string, and a ZEQKelConstString views the empty text.
 class ZEQKelString;
+namespace detail
+{
+// The library's own assignment of n characters (not exported).
+bool AssignCharacters(ZEQKelString& s, const char* chars, std::size_t n) noexcept;
+} // namespace detail
 /// Concatenation: a new string of a's text followed by b's; the empty string
 /// when the block cannot be had.
 ZEQKEL_EXPORT const ZEQKelString operator+(const ZEQKelString& a, const ZEQKelString& b);
@@ -108,7 +113,8 @@ public:
         return *this;
     }
     /// Reuses the block when this string holds it alone and text fits in the
-    /// stored length; builds a new block otherwise.
+    /// block's real size (at least the stored length); builds a new block
+    /// otherwise.
     ZEQKelString& operator=(const char* text);
     /// Appends other's text into a block of exactly the combined length;
     /// unchanged on failure.
@@ -250,6 +256,8 @@ protected:
     static unsigned int* EmptyHeader() noexcept;
 
 private:
+    friend bool detail::AssignCharacters(ZEQKelString& s, const char* chars,
+                                         std::size_t n) noexcept;
     friend const ZEQKelString operator+(const ZEQKelString& a, const ZEQKelString& b);
     friend const ZEQKelString operator+(const ZEQKelString& a, const char* b);
 
@@ -322,21 +330,22 @@ ZEQKEL_EXPORT int ZEQKelHashText(const char* chars, std::size_t length) noexcept
 // to the first NUL (bytes unsigned), as compare does. They compare in place,
 // also the forms with a text, which make no string of it.
 
-/// 1 when the texts are equal. Different first characters settle it at once.
-/// With equal stored lengths the bytes, the terminator included, are compared
-/// in one go; a difference found there, or unequal stored lengths, are settled
-/// on the NUL-terminated texts, which may end before their stored lengths (so
-/// unequal stored lengths alone do not make the texts differ).
+/// 1 when the texts are equal. With equal stored lengths the stored bytes are
+/// compared in one go: equal bytes make equal texts, wherever a NUL among
+/// them ends the texts. Otherwise different first characters settle it, and
+/// what is left is settled on the NUL-terminated texts, which may end before
+/// their stored lengths (so unequal stored lengths alone do not make the
+/// texts differ).
 inline int operator==(const ZEQKelString& a, const ZEQKelString& b)
 {
     const char* const x = a.c_str();
     const char* const y = b.c_str();
     if (x == y)
         return 1;
+    if (a.length() == b.length() && std::memcmp(x, y, a.length()) == 0)
+        return 1;
     if (*x != *y)
         return 0;
-    if (a.length() == b.length() && std::memcmp(x, y, std::size_t{a.length()} + 1) == 0)
-        return 1;
     return std::strcmp(x, y) == 0;
 }
 /// 1 when the texts differ.

@@ -786,21 +786,15 @@ bool ZEQKelFile::GetLine(ZEQKelString& line, int rememberPos)
         return false;
     }
     const std::size_t length = TrimmedLength(store.Chars(), reader.TextLength(store.Count()));
-    // An empty line shares the empty string and so needs no memory.
-    ZEQKelString text;
-    if (length > 0)
+    // Into the string's own block when it holds it alone and the line fits;
+    // an empty line otherwise shares the empty string and needs no memory.
+    if (!detail::AssignCharacters(line, store.Chars(), length))
     {
-        ZEQKelString made(store.Chars(), static_cast<unsigned int>(length));
-        if (made.length() != length)
-        {
-            mErrno = ENOMEM;
-            PutBack(mFile, store.Count());
-            return false;
-        }
-        text.swap(made);
+        mErrno = ENOMEM;
+        PutBack(mFile, store.Count());
+        return false;
     }
     mErrno = 0;
-    line.swap(text);
     return true;
 }
 

@@ -233,6 +233,46 @@ void ZEQKelString::FreeBlock(unsigned int* header) noexcept
 
 // ---- assignment and concatenation ----
 
+namespace
+{
+
+// The characters a lone block has room for: its real size less the header and
+// the NUL, or, where the C heap cannot tell, its stored length.
+std::size_t RoomOf(unsigned int* header) noexcept
+{
+    const std::size_t real = detail::RealBlockSize(header);
+    return real > cBlockExtra ? real - cBlockExtra : header[1];
+}
+
+} // namespace
+
+bool detail::AssignCharacters(ZEQKelString& s, const char* chars, std::size_t n) noexcept
+{
+    if (n > UINT_MAX - cBlockExtra)
+        return false;
+    // The stored length never passes the real size: asking the C heap is
+    // needed only for a longer text.
+    if (s.mHeader[0] == 1 && (n <= s.mHeader[1] || n <= RoomOf(s.mHeader)))
+    {
+        // memmove: the characters may be a part of this very string.
+        std::memmove(s.mChars, chars, n);
+        s.mChars[n] = '\0';
+        s.mHeader[1] = static_cast<unsigned int>(n);
+        return true;
+    }
+    unsigned int* header = nullptr;
+    if (n != 0) // no text needs no block: the empty string stands for it
+    {
+        header = NewBlock(n);
+        if (!header)
+            return false;
+        std::memcpy(CharsOf(header), chars, n);
+    }
+    s.Release(); // only now: chars may lie in the old block
+    s.Adopt(header);
+    return true;
+}
+
 ZEQKelString& ZEQKelString::operator=(const char* text)
 {
     if (!text)
@@ -241,19 +281,11 @@ ZEQKelString& ZEQKelString::operator=(const char* text)
         swap(empty);
         return *this;
     }
-    const std::size_t length = std::strlen(text);
-    if (mHeader[0] == 1 && length <= mHeader[1])
+    if (!detail::AssignCharacters(*this, text, std::strlen(text)))
     {
-        // memmove: the text may be a part of this very string.
-        std::memmove(mChars, text, length + 1);
-        mHeader[1] = static_cast<unsigned int>(length);
-        return *this;
+        ZEQKelString empty; // as the constructor gives when the block cannot be had
+        swap(empty);
     }
-    unsigned int* header = NewBlock(length);
-    if (header)
-        std::memcpy(CharsOf(header), text, length);
-    Release(); // only now: text may lie in this string's old block
-    Adopt(header);
     return *this;
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+class ZEQKelString;
+
 namespace detail
 {
 
@@ -18,6 +20,13 @@ constexpr std::size_t cBlockHeaderBytes = 2 * sizeof(unsigned int);
 // (the text and its NUL), however short its text: a short text may be
 // written with one copy of this fixed size and its NUL then put behind it.
 constexpr std::size_t cStringBlockRoom = cSmallBlockBytes - cBlockHeaderBytes;
+
+// Assigns the n characters at chars, taken as they are, to s: into s's own
+// block when s holds it alone and the block's real size has the room (no
+// new block, no free), into a new block otherwise. The characters may lie in
+// s's own block. False, s unchanged, when memory ran out or n passes the
+// 32-bit length.
+bool AssignCharacters(ZEQKelString& s, const char* chars, std::size_t n) noexcept;
 
 // The empty constant string's count, which nothing changes.
 unsigned int EmptyStringCount() noexcept;
