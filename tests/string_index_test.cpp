@@ -64,8 +64,8 @@ TEST(StringIndex, AFullIndexThatMayNotGrowLeavesEntriesOut)
     EXPECT_EQ(index.Room(), 0u);
 }
 
-// Fit shrinks to the records, gives the table back when none are left (also
-// with no memory to be had), and keeps a sound larger table when the smaller
+// Fit shrinks to the records, shortens the table in place when none are left
+// (also with no memory to be had), and keeps a sound larger table when the smaller
 // one cannot be had.
 TEST(StringIndex, FitShrinksAndAnEmptyIndexGivesItsTableBack)
 {
@@ -90,17 +90,24 @@ TEST(StringIndex, FitShrinksAndAnEmptyIndexGivesItsTableBack)
     for (int i = 0; i < 40; ++i)
         EXPECT_EQ(index.Find(texts[i].c_str(), texts[i].length(), HashOf(texts[i])), &texts[i]);
 
-    const long long live = zeqkel_test::LiveAllocations();
+    index.Clear();
+    for (const ZEQKelString& t : texts)
+        index.Record(t, HashOf(t), true);
+    ASSERT_EQ(index.Capacity(), large);
+    const long long heap = zeqkel_test::HeapBytesInUse();
     index.Clear();
     {
         zeqkel_test::FailNthAllocation failure(1);
         index.Fit();
         EXPECT_FALSE(failure.Fired());
     }
-    EXPECT_EQ(index.Capacity(), 0u);
-    EXPECT_EQ(zeqkel_test::LiveAllocations(), live - 1);
+    EXPECT_EQ(index.Capacity(), detail::TextIndex::cMinCapacity);
+    if (heap >= 0)
+    {
+        EXPECT_LT(zeqkel_test::HeapBytesInUse(), heap);
+    }
     EXPECT_EQ(index.Find("entry 1", 7, HashOf(texts[1])), nullptr);
-    index.Record(texts[1], HashOf(texts[1]), true); // grows from nothing
+    index.Record(texts[1], HashOf(texts[1]), false);
     EXPECT_EQ(index.Find(texts[1].c_str(), texts[1].length(), HashOf(texts[1])), &texts[1]);
 }
 

@@ -881,9 +881,13 @@ private:
         mIndex.Fit();
     }
 
+    // The empty text is never looked up in the index (it has the spare's
+    // entry), so that the entry it keeps after memory ran out leaves the
+    // index empty and its table free to go.
     void Reindex(const ZEQKelString& kept) noexcept
     {
-        mIndex.Record(kept, detail::IndexHash(kept.c_str(), kept.length()), true);
+        if (kept.length() != 0)
+            mIndex.Record(kept, detail::IndexHash(kept.c_str(), kept.length()), true);
     }
 
     CacheTree mTree;

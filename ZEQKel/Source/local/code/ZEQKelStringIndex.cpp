@@ -6,6 +6,7 @@
 #include "ZEQKelString.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace detail
@@ -101,7 +102,7 @@ void TextIndex::Fit() noexcept
 {
     if (mCount == 0)
     {
-        Release(); // needs no new table, so it works when memory is short
+        ShrinkInPlace();
         return;
     }
     std::size_t wanted = cMinCapacity;
@@ -147,6 +148,20 @@ bool TextIndex::Rehash(std::size_t capacity) noexcept
     void* oldSlots = old;
     ZEQKelFree_F(&oldSlots, 0, nullptr);
     return true;
+}
+
+// An empty table of cMinCapacity slots from the first slots of this one: the
+// C heap shortens the block where it lies and takes the rest back, so this
+// needs no new memory and works when none is to be had.
+void TextIndex::ShrinkInPlace() noexcept
+{
+    if (mCapacity <= cMinCapacity)
+        return;
+    void* const kept = std::realloc(mSlots, sizeof(Slot) * cMinCapacity);
+    if (!kept)
+        return; // the larger table stays, empty and sound
+    mSlots = static_cast<Slot*>(kept);
+    mCapacity = cMinCapacity;
 }
 
 // Gives the table back: no slots, no records.

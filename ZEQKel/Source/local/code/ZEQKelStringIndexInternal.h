@@ -13,8 +13,9 @@
 // (when it could not grow; a lack only costs the descent), and nothing is
 // ever taken out singly: the cache forgets all records and records the kept
 // entries afresh whenever it drops entries. An index left with no record
-// gives its table back; one that only shrinks keeps its larger table when
-// the smaller one cannot be had.
+// shortens its table in place to the smallest one, which needs no new
+// memory; one that only shrinks moves into a smaller table, and keeps its
+// larger one when the smaller cannot be had.
 //
 // IndexHash is the index's own hash: nobody else sees it, so it only has to
 // be quick on short texts and spread them over the slots.
@@ -49,9 +50,9 @@ public:
     void Record(const ZEQKelString& entry, unsigned int hash, bool mayGrow) noexcept;
     // Forgets every entry and keeps the slots.
     void Clear() noexcept;
-    // Gives the table back when nothing is recorded; otherwise shrinks to the
-    // smallest table the records fill at most half, when that is smaller and
-    // can be had.
+    // Shortens the table in place to cMinCapacity slots when nothing is
+    // recorded; otherwise moves to the smallest table the records fill at
+    // most half, when that is smaller and can be had.
     void Fit() noexcept;
 
     // The entries recorded, those it takes before growing, and its slots.
@@ -78,6 +79,7 @@ private:
     bool Grow() noexcept;
     void Place(const Slot& slot) noexcept;
     bool Rehash(std::size_t capacity) noexcept;
+    void ShrinkInPlace() noexcept;
     void Release() noexcept;
 
     Slot* mSlots;
