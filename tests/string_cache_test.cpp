@@ -401,3 +401,26 @@ TEST(StringCache, SelfChecksSeeBrokenStates)
         EXPECT_EQ(detail::StringCacheIsValid(), 1) << static_cast<int>(c.breakage);
     }
 }
+
+// A view is cached by its characters up to a NUL: the same entry as the
+// text, no string built when the text is cached already, the empty entry
+// for an empty view or one that starts with a NUL.
+TEST(StringCache, ViewsCacheTheirTextBeforeANul)
+{
+    const ZEQKelString& whole = ZEQKelString::CreateInCache("cache-view-token");
+    const std::string_view line = "cache-view-token, cache-view-other";
+    const unsigned long long requests = zeqkel_test::AllocationRequests();
+    EXPECT_EQ(&ZEQKelString::CreateInCache(line.substr(0, 16)), &whole);
+    EXPECT_EQ(zeqkel_test::AllocationRequests(), requests);
+    EXPECT_EQ(&ZEQKelString::CreateInCache(std::string_view("cache-view-token\0tail", 21)), &whole);
+    const ZEQKelString& prefix = ZEQKelString::CreateInCache(line.substr(0, 10));
+    EXPECT_EQ(prefix, "cache-view");
+    EXPECT_EQ(prefix.length(), 10u);
+    EXPECT_EQ(&ZEQKelString::CreateInCache("cache-view"), &prefix);
+    const ZEQKelString& empty = ZEQKelString::CreateInCache(std::string_view());
+    EXPECT_TRUE(empty.empty());
+    EXPECT_EQ(&ZEQKelString::CreateInCache(std::string_view("\0x", 2)), &empty);
+    EXPECT_EQ(&ZEQKelString::CreateInCache(""), &empty);
+    EXPECT_EQ(detail::StringCacheIndexIsValid(), 1);
+    EXPECT_EQ(detail::StringCacheIsValid(), 1);
+}

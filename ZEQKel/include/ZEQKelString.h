@@ -238,6 +238,12 @@ public:
     /// The cached string equal to text, entering a copy first when there is
     /// none. The reference stays valid until CheckCache drops the entry.
     static const ZEQKelString& CreateInCache(const char* text);
+#if __cplusplus >= 201703L
+    /// The cached string equal to the view's characters up to its first NUL,
+    /// if it has one, as CreateInCache(const char*) caches a text: a prefix
+    /// or a token is cached without a string built first.
+    static const ZEQKelString& CreateInCache(std::string_view text);
+#endif
     /// Drops the cached texts that nobody else holds any more.
     static void CheckCache();
 

@@ -118,6 +118,16 @@ inline bool MeasureText(const char* text, unsigned int& length) noexcept
     return true;
 }
 
+// The length of the view's part before its first NUL.
+std::size_t PartBeforeNul(std::string_view text) noexcept
+{
+    if (text.empty())
+        return 0;
+    const void* nul = std::memchr(text.data(), '\0', text.size());
+    return nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - text.data())
+               : text.size();
+}
+
 ZEQKelConstString& EmptyConstant() noexcept
 {
     static ZEQKelConstString empty(cEmptyText);
@@ -189,10 +199,7 @@ ZEQKelString::ZEQKelString(const char* text, unsigned int n)
 ZEQKelString::ZEQKelString(std::string_view text)
 {
     // Only the part before a NUL can be held: the characters end at the NUL.
-    std::size_t length = text.size();
-    if (length != 0)
-        if (const void* nul = std::memchr(text.data(), '\0', length))
-            length = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
+    const std::size_t length = PartBeforeNul(text);
     unsigned int* header = NewBlock(length);
     if (header && length != 0)
         std::memcpy(CharsOf(header), text.data(), length);
@@ -916,6 +923,11 @@ const ZEQKelString& CachedText(const char* text, std::size_t length)
 const ZEQKelString& ZEQKelString::CreateInCache(const char* text)
 {
     return CachedText(text, text ? std::strlen(text) : 0);
+}
+
+const ZEQKelString& ZEQKelString::CreateInCache(std::string_view text)
+{
+    return CachedText(text.data(), PartBeforeNul(text));
 }
 
 void ZEQKelString::CheckCache()
