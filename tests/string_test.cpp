@@ -370,6 +370,58 @@ TEST(StringCompare, CaseInsensitiveFoldsToLowerCase)
     EXPECT_EQ(s.icompare(5, ZEQKelString::npos, ZEQKelString("file.txt")), 0);
 }
 
+// Exact answers where a turned comparison or an off-by-one would still give
+// a plausible one.
+TEST(StringResults, ExactAnswersAtTheBoundaries)
+{
+    const ZEQKelString one("a"), other("b"), same("a"), none;
+    EXPECT_EQ(one.empty(), 0);
+    EXPECT_EQ(none.empty(), 1);
+    EXPECT_EQ(one != other, 1);
+    EXPECT_EQ(one != same, 0);
+    EXPECT_EQ(one == other, 0);
+    EXPECT_EQ("b" != one, 1);
+    EXPECT_EQ("a" != one, 0);
+    EXPECT_EQ(one != "b", 1);
+    EXPECT_EQ(one != "a", 0);
+
+    // Copy on write of a shared one-character text.
+    ZEQKelString writer(one);
+    EXPECT_EQ(BlockCount(one), 2u);
+    writer[0] = 'z';
+    EXPECT_STREQ(one.c_str(), "a");
+    EXPECT_STREQ(writer.c_str(), "z");
+    EXPECT_EQ(BlockCount(one), 1u);
+    EXPECT_EQ(BlockCount(writer), 1u);
+
+    // The only match at index 0, searched from the end.
+    const ZEQKelString abc("abc");
+    EXPECT_EQ(abc.find_last_of("a"), 0u);
+    EXPECT_EQ(ZEQKelString::find_last_of("abc", "a"), 0u);
+    EXPECT_EQ(abc.find_last_not_of("bc"), 0u);
+    EXPECT_EQ(abc.find_last_of("x"), ZEQKelString::npos);
+
+    // Comparisons from a position past 0, and case-insensitive ones of
+    // different texts, by sign.
+    const ZEQKelString text("xxabc");
+    EXPECT_EQ(text.compare(2, 3, "abc"), 0);
+    EXPECT_LT(text.compare(2, 3, "abd"), 0);
+    EXPECT_GT(text.compare(2, 3, ZEQKelString("abb")), 0);
+    EXPECT_EQ(text.compare(1, 3, ZEQKelString("xab")), 0);
+    EXPECT_LT(text.icompare(2, 3, "ABD"), 0);
+    EXPECT_GT(text.icompare(ZEQKelString("XXABB")), 0);
+    EXPECT_LT(text.icompare("XXABCD"), 0);
+    EXPECT_GT(abc.icompare(ZEQKelString("AB")), 0);
+
+    // The letters' ends, and the characters just beyond them.
+    ZEQKelString upper("az@[`{");
+    upper.UpCase();
+    EXPECT_STREQ(upper.c_str(), "AZ@[`{");
+    ZEQKelString lower("AZ@[`{");
+    lower.LowerCase();
+    EXPECT_STREQ(lower.c_str(), "az@[`{");
+}
+
 TEST(StringSearch, MembersReturnIndicesOrNotFound)
 {
     const unsigned int no = ZEQKelString::npos;
@@ -507,6 +559,10 @@ TEST(StringBlanks, ModesOnPlainArrays)
         {"   ", 9, " "},
         {"   ", 10, " "},
         {"   ", 12, " "},
+        {"   ", 15, " "},
+        {" \t ", 11, " "},
+        {"\t", 15, ""},
+        {" ", 15, " "},
         {"\t\t", 10, ""},
         {"\t\t", 12, "\t"},
         {"", 15, ""},
@@ -516,10 +572,13 @@ TEST(StringBlanks, ModesOnPlainArrays)
     };
     for (const Case& c : cases)
     {
-        char buffer[32];
-        std::strcpy(buffer, c.input);
-        ZEQKelString::RemoveBlanks(buffer, c.mode);
-        EXPECT_STREQ(buffer, c.expected) << "'" << c.input << "' mode " << c.mode;
+        // A buffer of exactly the text's size: a write or read one byte past
+        // it shows under the address sanitizer.
+        const std::size_t size = std::strlen(c.input) + 1;
+        const std::unique_ptr<char[]> buffer(new char[size]);
+        std::memcpy(buffer.get(), c.input, size);
+        ZEQKelString::RemoveBlanks(buffer.get(), c.mode);
+        EXPECT_STREQ(buffer.get(), c.expected) << "'" << c.input << "' mode " << c.mode;
     }
 }
 
