@@ -27,15 +27,6 @@ bool HeapIsCounted()
     return zeqkel_test::HeapBytesInUse() >= 0;
 }
 
-std::vector<ZEQKelString> ShortStrings(int n)
-{
-    std::vector<ZEQKelString> strings;
-    strings.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        strings.emplace_back(std::to_string(i).c_str());
-    return strings;
-}
-
 } // namespace
 
 TEST(RealHeap, TheAllocationPairAndTheCHeapFreeGiveMemoryBack)
@@ -61,6 +52,20 @@ TEST(RealHeap, TheAllocationPairAndTheCHeapFreeGiveMemoryBack)
 }
 
 #if ZEQKEL_KEEP_SMALL_BLOCKS
+namespace
+{
+
+std::vector<ZEQKelString> ShortStrings(int n)
+{
+    std::vector<ZEQKelString> strings;
+    strings.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        strings.emplace_back(std::to_string(i).c_str());
+    return strings;
+}
+
+} // namespace
+
 // A thread keeps at most its bound of freed short blocks; the rest go back.
 TEST(RealHeap, AFullKeepGivesFurtherShortBlocksBack)
 {

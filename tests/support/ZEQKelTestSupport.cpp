@@ -9,7 +9,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <ftw.h>
-#if defined(__GLIBC__)
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEQKEL_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEQKEL_TEST_UNDER_ASAN 1
+#endif
+#endif
+#if ZEQKEL_TEST_UNDER_ASAN
+// The sanitizer runtime's own count (its public interface).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#elif defined(__GLIBC__)
 #include <malloc.h>
 #endif
 #include <spawn.h>
@@ -168,7 +178,10 @@ bool SameBits(double a, double b)
 
 long long HeapBytesInUse()
 {
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+#if ZEQKEL_TEST_UNDER_ASAN
+    // The sanitizer's own heap: what it counts allocated and not yet freed.
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#elif defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
     const struct mallinfo2 info = mallinfo2();
     return static_cast<long long>(info.uordblks + info.hblkhd);
 #else

@@ -5,8 +5,9 @@
 
 #include <string>
 
-// Makes and frees short and long strings and caches a text; returns the sum
-// of their lengths, so that the host can check the work was done.
+// Makes and frees short and long strings (each thread its own, as strings
+// may be used); returns the sum of their lengths, so that the host can check
+// the work was done.
 extern "C" __attribute__((visibility("default"))) long zeqkel_plugin_use_strings(int rounds)
 {
     long total = 0;
@@ -18,8 +19,6 @@ extern "C" __attribute__((visibility("default"))) long zeqkel_plugin_use_strings
         ZEQKelString longText(std::string(100, 'a').c_str());
         longText.erase(3);
         total += shortText.length() + copy.length() + longText.length();
-        total += ZEQKelString::CreateInCache("plugin text").length();
     }
-    ZEQKelString::CheckCache();
     return total;
 }
