@@ -68,6 +68,18 @@ std::string Formatted(double value, int precision, int width, char fill, int ali
     return n < 0 ? std::string("refused") : std::string(buffer, static_cast<std::size_t>(n));
 }
 
+// Writes lines of text(0) to text(lines - 1) to a new file at path; returns
+// the number of failed calls.
+template <typename Text> long WriteLines(const ZEQKelString& path, int lines, Text text)
+{
+    long wrong = 0;
+    ZEQKelFile out(path, "w");
+    for (int line = 0; line < lines; ++line)
+        wrong += out.PrintF("%s\n", text(line).c_str()) <= 0;
+    wrong += !out.Close();
+    return wrong;
+}
+
 } // namespace
 
 TEST(ThreadSafety, NumberFormatting)
@@ -333,12 +345,11 @@ TEST(ThreadSafety, FilesOfOneThreadEach)
             const ZEQKelString path(dir.File("file" + std::to_string(thread)).c_str());
             constexpr int cLines = 200;
             long wrong = 0;
-            {
-                ZEQKelFile out(path, "w");
-                for (int line = 0; line < cLines; ++line)
-                    wrong += out.PrintF("thread %d line %d\n", thread, line) <= 0;
-                wrong += !out.Close();
-            }
+            wrong += WriteLines(path, cLines,
+                                [thread](int line) {
+                                    return "thread " + std::to_string(thread) + " line " +
+                                           std::to_string(line);
+                                });
             wrong += !ZEQKelFile::Exists(path);
             ZEQKelFile in(path, "r");
             char buffer[64];
@@ -370,12 +381,12 @@ TEST(ThreadSafety, TheEmptyStringIsSharedWithoutChange)
             const ZEQKelString path(dir.File("lines" + std::to_string(thread)).c_str());
             constexpr int cLines = 300;
             long wrong = 0;
-            {
-                ZEQKelFile out(path, "w");
-                for (int line = 0; line < cLines; ++line)
-                    wrong += out.PrintF(line % 7 == 0 ? "\n" : "line %d\n", line) <= 0;
-                wrong += !out.Close();
-            }
+            // Empty lines among them: each gives the empty string.
+            wrong += WriteLines(path, cLines,
+                                [](int line) {
+                                    return line % 7 == 0 ? std::string()
+                                                         : "line " + std::to_string(line);
+                                });
             ZEQKelFile in(path, "rb");
             ZEQKelString line("x");
             for (int round = 0; round < 20; ++round)

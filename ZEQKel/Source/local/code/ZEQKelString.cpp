@@ -1,3 +1,8 @@
+// The string, the constant string and the string cache.
+//
+// The string's design (blocks, views, sharing, the immortal empty string) is
+// told below; the hash engines live in ZEQKelStringHash.cpp, the cache's text
+// index in ZEQKelStringIndex.cpp and the kept blocks in ZEQKelKeptBlocks.cpp.
 #include "ZEQKelString.h"
 
 #include "ZEQKelFunctions.h"
@@ -25,7 +30,9 @@ static const ZEQKelSourceFile cThisFile("ZEQKel/Source/local/code/ZEQKelString.c
 // content builds a new block (or, for a lone holder, reuses its own) and lets
 // go of the old header. Constant views keep their header inside the
 // ZEQKelConstString and start at count 2, which keeps them away from both
-// writing (count 1) and freeing (count 0).
+// writing (count 1) and freeing (count 0). The empty constant string's count
+// starts in the immortal range (2^31 and up), which no copy, assignment or
+// release writes, so that threads may share it without a race.
 //
 // The static functions carry the work on plain character arrays; the members
 // are thin layers over them. Character classes are fixed to the C locale's
