@@ -108,7 +108,9 @@ TEST(RealHeap, AThreadsKeptBlocksAndLaterFreesGoBackAtItsEnd)
     if (!HeapIsCounted())
         GTEST_SKIP() << "the C heap does not tell its bytes in use";
     const ZEQKelString warmUp("w"); // the library's end hook exists before the key below
-    { ZEQKelString kept("k"); }
+    {
+        ZEQKelString kept("k");
+    }
     const LateFrees late;
     long long before = 0;
     for (int t = 0; t < 21; ++t)

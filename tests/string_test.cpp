@@ -819,7 +819,8 @@ TEST(StringSmallBlocks, ShortenedLongBlocksAreNotKept)
             // The kept small chunks, and the few freed chunks the C heap
             // caches per thread and still counts as in use.
             const long long grown = zeqkel_test::HeapBytesInUse() - before;
-            EXPECT_LE(grown, static_cast<long long>(detail::cKeptBlocks * 4 * sizeof(void*)) + 4096);
+            EXPECT_LE(grown,
+                      static_cast<long long>(detail::cKeptBlocks * 4 * sizeof(void*)) + 4096);
             const ZEQKelString next("ab"); // a kept block, if any, is a small one
             EXPECT_EQ(detail::RealBlockSize(const_cast<char*>(next.c_str()) - 8),
                       detail::cSmallBlockBytes);

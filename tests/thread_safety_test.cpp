@@ -345,11 +345,10 @@ TEST(ThreadSafety, FilesOfOneThreadEach)
             const ZEQKelString path(dir.File("file" + std::to_string(thread)).c_str());
             constexpr int cLines = 200;
             long wrong = 0;
-            wrong += WriteLines(path, cLines,
-                                [thread](int line) {
-                                    return "thread " + std::to_string(thread) + " line " +
-                                           std::to_string(line);
-                                });
+            wrong += WriteLines(
+                path, cLines,
+                [thread](int line)
+                { return "thread " + std::to_string(thread) + " line " + std::to_string(line); });
             wrong += !ZEQKelFile::Exists(path);
             ZEQKelFile in(path, "r");
             char buffer[64];

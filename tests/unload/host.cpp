@@ -40,8 +40,8 @@ struct Phases
 {
     std::mutex lock;
     std::condition_variable changed;
-    int open = 0;  // the phase the threads may run
-    int done = 0;  // threads done with the open phase
+    int open = 0; // the phase the threads may run
+    int done = 0; // threads done with the open phase
     UseStrings use = nullptr;
     long expected = 0;
     int wrong = 0;
@@ -108,18 +108,22 @@ int main(int argc, char** argv)
     phases.expected = use(cRounds); // the answer, on the main thread
     std::vector<std::thread> threads;
     for (int t = 0; t < cThreads; ++t)
-        threads.emplace_back([&phases] {
-            phases.RunPhase(1);
-            phases.RunPhase(2);
-        });
+        threads.emplace_back(
+            [&phases]
+            {
+                phases.RunPhase(1);
+                phases.RunPhase(2);
+            });
     // One more thread uses the library and ends while it is unloaded.
     std::mutex leave;
     leave.lock();
-    std::thread leaver([&] {
-        phases.RunPhase(1);
-        leave.lock();
-        leave.unlock();
-    });
+    std::thread leaver(
+        [&]
+        {
+            phases.RunPhase(1);
+            leave.lock();
+            leave.unlock();
+        });
     phases.Open(1, use, cThreads + 1);
 
     // The threads live on, each keeping freed blocks of the library's.

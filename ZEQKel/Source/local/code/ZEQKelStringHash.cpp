@@ -310,7 +310,8 @@ template <> struct NulWatch<true>
 };
 
 // 16 characters as one 128-bit polynomial, the first in the top byte.
-template <bool cWatch> inline __m128i Block(const unsigned char* at, NulWatch<cWatch>& watch) noexcept
+template <bool cWatch>
+inline __m128i Block(const unsigned char* at, NulWatch<cWatch>& watch) noexcept
 {
     const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
