@@ -129,4 +129,23 @@ TEST(RealHeap, AThreadsKeptBlocksAndLaterFreesGoBackAtItsEnd)
     // 20 threads, each of which would leave 16 kept and 200 late blocks behind.
     EXPECT_LE(zeqkel_test::HeapBytesInUse() - before, cCacheSlack);
 }
+
+// The main thread's kept blocks go back when the program ends (the library's
+// end of keeping runs before a handler registered ahead of it). Without the C
+// heap's per-thread cache, a freed chunk is counted free at once.
+TEST(RealHeap, TheMainThreadsKeptBlocksGoBackAtExit)
+{
+    const zeqkel_test::ChildResult result = zeqkel_test::RunChild(
+        "kept_blocks_at_exit", {}, {{"GLIBC_TUNABLES", "glibc.malloc.tcache_count=0"}});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const std::size_t freed = result.output.find("freed: ");
+    const std::size_t atExit = result.output.find("kept at exit: ");
+    ASSERT_NE(freed, std::string::npos) << result.output;
+    ASSERT_NE(atExit, std::string::npos) << result.output;
+    // After the strings are freed the thread keeps its bound of blocks...
+    EXPECT_GE(std::stoll(result.output.substr(freed + 7)), detail::cKeptBlocks * cChunk)
+        << result.output;
+    // ...and none of them at exit.
+    EXPECT_LE(std::stoll(result.output.substr(atExit + 14)), 0) << result.output;
+}
 #endif
