@@ -176,7 +176,10 @@ bool SameBits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-long long HeapBytesInUse()
+namespace
+{
+
+long long CountedHeapBytes()
 {
 #if ZEQKEL_TEST_UNDER_ASAN
     // The sanitizer's own heap: what it counts allocated and not yet freed.
@@ -187,6 +190,31 @@ long long HeapBytesInUse()
 #else
     return -1;
 #endif
+}
+
+// Whether the count follows a known block: a C heap put in place of the C
+// library's (a memory checker's) may answer without it.
+bool CountFollowsTheHeap()
+{
+    const long long before = CountedHeapBytes();
+    if (before < 0)
+        return false;
+    constexpr std::size_t cProbe = 256 * 1024;
+    void* const probe = std::malloc(cProbe);
+    if (!probe)
+        return false;
+    std::memset(probe, 1, cProbe);
+    const long long during = CountedHeapBytes();
+    std::free(probe);
+    return during - before >= static_cast<long long>(cProbe);
+}
+
+} // namespace
+
+long long HeapBytesInUse()
+{
+    static const bool counts = CountFollowsTheHeap();
+    return counts ? CountedHeapBytes() : -1;
 }
 
 unsigned int BlockCount(const ZEQKelString& s)

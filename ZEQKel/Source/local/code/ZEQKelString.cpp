@@ -999,8 +999,12 @@ void detail::StringCacheBreak(CacheBreakage breakage)
         cache.mIndex.Record(cStray, IndexHash(cStray.c_str(), cStray.length()), true);
         break;
     case CacheBreakage::cDoubledRecord:
-        if (!cache.mTree.empty())
-            cache.Reindex(*cache.mTree.begin());
+        for (const ZEQKelString& entry : cache.mTree)
+            if (entry.length() != 0)
+            {
+                cache.Reindex(entry);
+                break;
+            }
         break;
     case CacheBreakage::cSwappedEntries:
         if (cache.mTree.size() >= 2)

@@ -24,7 +24,7 @@ int StringCacheIndexIsValid();
 enum class CacheBreakage
 {
     cStrayRecord,    // the index records a string the tree lacks
-    cDoubledRecord,  // the index records the first entry twice
+    cDoubledRecord,  // the index records the first non-empty text twice
     cSwappedEntries, // the first two entries exchange texts: out of order
     cRepair
 };
