@@ -178,13 +178,19 @@ TEST(StringAssignment, CountedCharactersReuseALoneBlock)
     const char* const block = s.c_str();
     {
         const RequestCounter counter;
-        ASSERT_TRUE(detail::AssignCharacters(s, "line one\nrest", 8));
+        ASSERT_TRUE(detail::AssignCharacters(s, "the first line of text\nrest", 22));
         ASSERT_TRUE(detail::AssignCharacters(s, std::string(60, 'b').c_str(), 60));
-        ASSERT_TRUE(detail::AssignCharacters(s, s.c_str() + 50, 10)); // its own characters
+        ASSERT_TRUE(detail::AssignCharacters(s, s.c_str() + 40, 20)); // its own characters
         EXPECT_EQ(counter.Made(), 0u);
     }
     EXPECT_EQ(s.c_str(), block);
-    EXPECT_EQ(s.length(), 10u);
+    EXPECT_EQ(s.length(), 20u);
+    EXPECT_STREQ(s.c_str(), std::string(20, 'b').c_str());
+
+    // A short text never stays in a long text's block, which would then be
+    // taken for a small one: it gets a small block of its own.
+    ASSERT_TRUE(detail::AssignCharacters(s, "bbbbbbbbbb", 10));
+    EXPECT_NE(s.c_str(), block);
     EXPECT_STREQ(s.c_str(), "bbbbbbbbbb");
 
     const ZEQKelString sharer(s);
@@ -215,7 +221,9 @@ TEST(StringAssignment, LinesIntoOneStringReuseItsBlock)
     {
         std::FILE* out = std::fopen(path.c_str(), "w");
         ASSERT_NE(out, nullptr);
-        std::fputs("a line of some forty characters or so...\nshort\n\nmiddling line\n", out);
+        std::fputs("a line of some forty characters or so...\nsixteen chars ok\n"
+                   "a middling line of text\nshort\n\n",
+                   out);
         std::fclose(out);
     }
     ZEQKelFile in(ZEQKelString(path.c_str()), "r");
@@ -223,7 +231,7 @@ TEST(StringAssignment, LinesIntoOneStringReuseItsBlock)
     ASSERT_TRUE(in.GetLine(line, 0));
     const char* const block = line.c_str();
     const RequestCounter counter;
-    for (const char* expected : {"short", "", "middling line"})
+    for (const char* expected : {"sixteen chars ok", "a middling line of text"})
     {
         ASSERT_TRUE(in.GetLine(line, 0));
         EXPECT_STREQ(line.c_str(), expected);
@@ -231,6 +239,15 @@ TEST(StringAssignment, LinesIntoOneStringReuseItsBlock)
         EXPECT_EQ(line.c_str(), block);
     }
     EXPECT_EQ(counter.Made(), 0u);
+    // A short line moves into a small block, which an empty line reuses.
+    ASSERT_TRUE(in.GetLine(line, 0));
+    EXPECT_STREQ(line.c_str(), "short");
+    EXPECT_NE(line.c_str(), block);
+    const char* const small = line.c_str();
+    ASSERT_TRUE(in.GetLine(line, 0));
+    EXPECT_STREQ(line.c_str(), "");
+    EXPECT_EQ(line.length(), 0u);
+    EXPECT_EQ(line.c_str(), small);
     EXPECT_FALSE(in.GetLine(line, 0));
 }
 

@@ -12,8 +12,11 @@
 // reaching it costs no call; it is zero at thread start and needs no
 // constructor or destructor. It is kept small (136 bytes on 64-bit), as a
 // library loaded with dlopen takes it from the little static room the loader
-// keeps. Under AddressSanitizer, and where the C heap cannot tell a block's
-// real size, nothing is kept.
+// keeps. Under AddressSanitizer nothing is kept.
+//
+// Only blocks made small are given back here: the string never shortens a
+// long text's block in place to a short text (it moves the text into a small
+// block), so a block's stored length tells whether it is a small one.
 //
 // A thread's states:
 //
@@ -61,9 +64,6 @@ constexpr unsigned int cKeptBlocks = 16;
 #define ZEQKEL_KEEP_SMALL_BLOCKS 0
 #endif
 #endif
-#if !defined(ZEQKEL_KEEP_SMALL_BLOCKS) && !defined(__GLIBC__)
-#define ZEQKEL_KEEP_SMALL_BLOCKS 0
-#endif
 #ifndef ZEQKEL_KEEP_SMALL_BLOCKS
 #define ZEQKEL_KEEP_SMALL_BLOCKS 1
 #endif
@@ -107,8 +107,7 @@ inline void* TakeSmallBlock() noexcept
     return TakeSmallBlockSlowly();
 }
 
-// Gives back a block whose real size is cSmallBlockBytes (IsSmallBlock; not
-// null).
+// Gives back a block whose real size is cSmallBlockBytes (not null).
 inline void GiveSmallBlock(void* block) noexcept
 {
 #if ZEQKEL_KEEP_SMALL_BLOCKS
@@ -124,7 +123,7 @@ inline void GiveSmallBlock(void* block) noexcept
 }
 
 // The bytes the C heap really gave for a block taken from it, at least those
-// asked for; where the C heap cannot tell, 0 (and then nothing is kept).
+// asked for; where the C heap cannot tell, 0.
 inline std::size_t RealBlockSize(void* block) noexcept
 {
 #if defined(__GLIBC__)
@@ -133,13 +132,6 @@ inline std::size_t RealBlockSize(void* block) noexcept
     (void)block;
     return 0;
 #endif
-}
-
-// Whether a block may be kept: its real size is the small size. A block
-// made for a long text and shortened in place is not.
-inline bool IsSmallBlock(void* block) noexcept
-{
-    return RealBlockSize(block) == cSmallBlockBytes;
 }
 
 // The blocks the calling thread keeps, and its state (for the test suite).

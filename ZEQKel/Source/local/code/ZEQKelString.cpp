@@ -48,6 +48,8 @@ namespace
 // Bytes in front of the characters (count and length) and behind them (NUL).
 constexpr std::size_t cBlockExtra = detail::cBlockHeaderBytes + 1;
 static_assert(cBlockExtra == 9, "a block header is two 32-bit words");
+// The longest text of a small block.
+constexpr std::size_t cSmallText = detail::cSmallBlockBytes - cBlockExtra;
 static_assert(sizeof(ZEQKelString) == 3 * sizeof(void*),
               "a string is its class pointer, its characters and its header");
 
@@ -236,10 +238,10 @@ ZEQKelString::ZEQKelString(char c, unsigned int n)
 // by way of the thread's kept blocks.
 void ZEQKelString::FreeBlock(unsigned int* header) noexcept
 {
-    // The stored length never exceeds what the block was made for; a short
-    // one may be that of a long block shortened in place, so the block's
-    // real size decides.
-    if (header[1] <= detail::cSmallBlockBytes - cBlockExtra && detail::IsSmallBlock(header))
+    // The stored length never exceeds what the block was made for, and a long
+    // text's block is never shortened in place to a short text (it moves into
+    // a small block instead): a short stored length is a small block's.
+    if (header[1] <= cSmallText)
         detail::GiveSmallBlock(header);
     else
         detail::CHeapFree(header);
@@ -249,6 +251,30 @@ void ZEQKelString::FreeBlock(unsigned int* header) noexcept
 
 namespace
 {
+
+// Whether a lone block of `stored` characters would, shortened in place to n,
+// look like a small block while it is a long one. FreeBlock keeps a block by
+// its stored length, so such a block moves into a small one instead.
+inline bool WouldLookSmall(unsigned int stored, std::size_t n) noexcept
+{
+    return stored > cSmallText && n <= cSmallText;
+}
+
+// Moves the first n characters of a lone long block into a new small block
+// and frees the long one; false, nothing changed, when the small block cannot
+// be had (the caller then shortens in place, and the long block may later be
+// kept as a small one: larger than needed, never too small).
+bool MoveIntoSmallBlock(char*& chars, unsigned int*& header, unsigned int n) noexcept
+{
+    unsigned int* const small = NewBlock(n);
+    if (!small)
+        return false;
+    std::memcpy(CharsOf(small), chars, n);
+    detail::CHeapFree(header);
+    header = small;
+    chars = CharsOf(small);
+    return true;
+}
 
 // The characters a lone block has room for: its real size less the header and
 // the NUL, or, where the C heap cannot tell, its stored length.
@@ -266,7 +292,8 @@ bool detail::AssignCharacters(ZEQKelString& s, const char* chars, std::size_t n)
         return false;
     // The stored length never passes the real size: asking the C heap is
     // needed only for a longer text.
-    if (s.mHeader[0] == 1 && (n <= s.mHeader[1] || n <= RoomOf(s.mHeader)))
+    if (s.mHeader[0] == 1 && !WouldLookSmall(s.mHeader[1], n) &&
+        (n <= s.mHeader[1] || n <= RoomOf(s.mHeader)))
     {
         // memmove: the characters may be a part of this very string.
         std::memmove(s.mChars, chars, n);
@@ -504,6 +531,8 @@ ZEQKelString& ZEQKelString::erase(unsigned int pos)
             swap(head);
         return *this;
     }
+    if (WouldLookSmall(mHeader[1], pos) && MoveIntoSmallBlock(mChars, mHeader, pos))
+        return *this;
     mChars[pos] = '\0';
     mHeader[1] = pos;
     return *this;
@@ -528,7 +557,9 @@ ZEQKelString& ZEQKelString::RemoveBlanks(int mode)
     if (MakeOwner())
     {
         RemoveBlanks(mChars, mode);
-        mHeader[1] = static_cast<unsigned int>(std::strlen(mChars));
+        const unsigned int length = static_cast<unsigned int>(std::strlen(mChars));
+        if (!WouldLookSmall(mHeader[1], length) || !MoveIntoSmallBlock(mChars, mHeader, length))
+            mHeader[1] = length;
     }
     return *this;
 }
