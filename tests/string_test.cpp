@@ -133,22 +133,27 @@ TEST(StringSharing, WritingCopiesFirst)
 
 TEST(StringAssignment, TextReusesAnExclusiveBlockWhenItFits)
 {
-    ZEQKelString s("12345");
+    // Texts longer than a small block's, so that the block is a long text's.
+    const std::string text(40, 'a');
+    ZEQKelString s(text.c_str());
     const char* block = s.c_str();
-    s = "abc";
+    s = text.substr(0, 30).c_str();
     EXPECT_EQ(s.c_str(), block);
-    EXPECT_EQ(s.length(), 3u);
+    EXPECT_EQ(s.length(), 30u);
+    // Longer than the stored length, as long as the block's real size holds.
+    const std::size_t room =
+        detail::RealBlockSize(const_cast<char*>(block) - detail::cBlockHeaderBytes) - 9;
+    ASSERT_GE(room, 40u);
     {
         const RequestCounter counter;
-        s = "abcd"; // longer than the stored length, within the block's real size
+        s = std::string(room, 'b').c_str();
         EXPECT_EQ(counter.Made(), 0u);
     }
     EXPECT_EQ(s.c_str(), block);
-    EXPECT_STREQ(s.c_str(), "abcd");
-    EXPECT_EQ(s.length(), 4u);
-    s = std::string(100, 'z').c_str(); // beyond the real size: a new block
+    EXPECT_EQ(s.length(), room);
+    s = std::string(room + 1, 'z').c_str(); // beyond the real size: a new block
     EXPECT_NE(s.c_str(), block);
-    EXPECT_EQ(s.length(), 100u);
+    EXPECT_EQ(s.length(), room + 1);
     s = "abcd";
 
     // A shared block is never reused.
@@ -189,14 +194,14 @@ TEST(StringAssignment, CountedCharactersReuseALoneBlock)
 
     // A short text never stays in a long text's block, which would then be
     // taken for a small one: it gets a small block of its own.
-    ASSERT_TRUE(detail::AssignCharacters(s, "bbbbbbbbbb", 10));
+    ASSERT_TRUE(detail::AssignCharacters(s, "bb", 2));
     EXPECT_NE(s.c_str(), block);
-    EXPECT_STREQ(s.c_str(), "bbbbbbbbbb");
+    EXPECT_STREQ(s.c_str(), "bb");
 
     const ZEQKelString sharer(s);
     ASSERT_TRUE(detail::AssignCharacters(s, "xyz", 3));
-    EXPECT_NE(s.c_str(), block);
-    EXPECT_STREQ(sharer.c_str(), "bbbbbbbbbb");
+    EXPECT_NE(s.c_str(), sharer.c_str());
+    EXPECT_STREQ(sharer.c_str(), "bb");
     EXPECT_STREQ(s.c_str(), "xyz");
 
     ZEQKelString shared(sharer);
@@ -222,7 +227,7 @@ TEST(StringAssignment, LinesIntoOneStringReuseItsBlock)
         std::FILE* out = std::fopen(path.c_str(), "w");
         ASSERT_NE(out, nullptr);
         std::fputs("a line of some forty characters or so...\nsixteen chars ok\n"
-                   "a middling line of text\nshort\n\n",
+                   "a middling line of text\nab\n\n",
                    out);
         std::fclose(out);
     }
@@ -241,7 +246,7 @@ TEST(StringAssignment, LinesIntoOneStringReuseItsBlock)
     EXPECT_EQ(counter.Made(), 0u);
     // A short line moves into a small block, which an empty line reuses.
     ASSERT_TRUE(in.GetLine(line, 0));
-    EXPECT_STREQ(line.c_str(), "short");
+    EXPECT_STREQ(line.c_str(), "ab");
     EXPECT_NE(line.c_str(), block);
     const char* const small = line.c_str();
     ASSERT_TRUE(in.GetLine(line, 0));
