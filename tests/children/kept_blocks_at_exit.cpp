@@ -4,26 +4,14 @@
 // so it runs after that end; it prints how far the heap in use then lies
 // above what it was before the blocks were made. Run it with the C heap's
 // per-thread cache of freed chunks turned off, so that only real chunks count.
+#include "../support/ZEQKelHeapCount.h"
+
 #include "ZEQKelString.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
-static long long HeapInUse()
-{
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<long long>(info.uordblks + info.hblkhd);
-#else
-    return 0;
-#endif
-}
 
 static long long gBefore = 0;
 // Made before main and destroyed after the handler, so that nothing but the
@@ -32,7 +20,7 @@ static std::vector<std::string> gNumbers;
 
 static void ReportAtExit()
 {
-    std::printf("kept at exit: %lld\n", HeapInUse() - gBefore);
+    std::printf("kept at exit: %lld\n", zeqkel_test::GlibcHeapBytesInUse() - gBefore);
     std::fflush(stdout);
 }
 
@@ -42,7 +30,7 @@ int main()
         gNumbers.push_back(std::to_string(i));
     std::atexit(ReportAtExit);
     std::printf("start\n"); // the stream's buffer exists from here on
-    gBefore = HeapInUse();
+    gBefore = zeqkel_test::GlibcHeapBytesInUse();
     {
         std::vector<ZEQKelString> strings;
         strings.reserve(gNumbers.size());
@@ -50,6 +38,6 @@ int main()
             strings.emplace_back(number.c_str());
         std::printf("made %zu\n", strings.size());
     }
-    std::printf("freed: %lld\n", HeapInUse() - gBefore);
+    std::printf("freed: %lld\n", zeqkel_test::GlibcHeapBytesInUse() - gBefore);
     return 0;
 }

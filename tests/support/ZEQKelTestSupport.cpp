@@ -19,9 +19,8 @@
 #if ZEQKEL_TEST_UNDER_ASAN
 // The sanitizer runtime's own count (its public interface).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#elif defined(__GLIBC__)
-#include <malloc.h>
 #endif
+#include "ZEQKelHeapCount.h"
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -184,11 +183,8 @@ long long CountedHeapBytes()
 #if ZEQKEL_TEST_UNDER_ASAN
     // The sanitizer's own heap: what it counts allocated and not yet freed.
     return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
-#elif defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<long long>(info.uordblks + info.hblkhd);
 #else
-    return -1;
+    return GlibcHeapBytesInUse();
 #endif
 }
 

@@ -5,6 +5,8 @@
 // it.
 //
 //   zeqkel_unload_host <plugin> <library>
+#include "../support/ZEQKelHeapCount.h"
+
 #include <dlfcn.h>
 
 #include <condition_variable>
@@ -13,10 +15,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace
 {
 
@@ -24,16 +22,6 @@ using UseStrings = long (*)(int);
 
 constexpr int cThreads = 4;
 constexpr int cRounds = 50;
-
-long long HeapInUse()
-{
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<long long>(info.uordblks + info.hblkhd);
-#else
-    return 0;
-#endif
-}
 
 // The threads' steps, one phase after another as the main thread opens them.
 struct Phases
@@ -98,7 +86,7 @@ int main(int argc, char** argv)
         return 2;
     const char* plugin = argv[1];
     const char* library = argv[2];
-    const long long heapAtStart = HeapInUse();
+    const long long heapAtStart = zeqkel_test::GlibcHeapBytesInUse();
 
     void* handle = nullptr;
     UseStrings use = Load(plugin, handle);
@@ -142,6 +130,6 @@ int main(int argc, char** argv)
     std::printf("unloaded again: %s\n", Loaded(library) ? "no" : "yes");
     std::printf("wrong results: %d\n", phases.wrong);
     // What may stay: the blocks each live thread kept at the first unload.
-    std::printf("heap growth: %lld\n", HeapInUse() - heapAtStart);
+    std::printf("heap growth: %lld\n", zeqkel_test::GlibcHeapBytesInUse() - heapAtStart);
     return 0;
 }
