@@ -287,6 +287,32 @@ void Hash_std(benchmark::State& state)
     CountBytes(state);
 }
 
+// The member hash of a string, which knows its length, against the standard
+// hash of a view, which knows its length too.
+void MemberHash_ZEQKel(benchmark::State& state)
+{
+    const ZEQKelString s(HashInput(state).c_str());
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(&s);
+        benchmark::DoNotOptimize(s.HashValue());
+    }
+    CountBytes(state);
+}
+
+void MemberHash_std(benchmark::State& state)
+{
+    const std::string text = HashInput(state);
+    const std::string_view view(text);
+    const std::hash<std::string_view> hash;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(&view);
+        benchmark::DoNotOptimize(hash(view));
+    }
+    CountBytes(state);
+}
+
 // ---- the string cache and a set of strings ----
 
 constexpr int cSetSize = 200000;
@@ -395,6 +421,10 @@ ZEQKEL_BENCH_HASH_LENGTH(12)
 ZEQKEL_BENCH_HASH_LENGTH(16)
 ZEQKEL_BENCH_HASH_LENGTH(64)
 ZEQKEL_BENCH_HASH_LENGTH(4096)
+BENCHMARK(MemberHash_ZEQKel)->Name("MemberHash/ZEQKel")->Arg(12);
+BENCHMARK(MemberHash_std)->Name("MemberHash/std")->Arg(12);
+BENCHMARK(MemberHash_ZEQKel)->Name("MemberHash/ZEQKel")->Arg(64);
+BENCHMARK(MemberHash_std)->Name("MemberHash/std")->Arg(64);
 BENCHMARK(Format_ZEQKel)->Name("Format/ZEQKel");
 BENCHMARK(Format_std)->Name("Format/std");
 BENCHMARK(SetInsert_ZEQKel)->Name("SetInsert/ZEQKel")->Unit(benchmark::kMillisecond);

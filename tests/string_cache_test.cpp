@@ -225,7 +225,8 @@ TEST(StringCache, RandomUseMatchesAModel)
             }
             ASSERT_EQ(detail::StringCacheSize(), before + entries.size()) << step;
             ASSERT_EQ(detail::StringCacheIndexIsValid(), 1) << step;
-            EXPECT_EQ(detail::StringCacheIndexed(), detail::StringCacheSize()) << step;
+            // Every entry but the empty text's, which is never looked up there.
+            EXPECT_EQ(detail::StringCacheIndexed(), detail::StringCacheSize() - 1) << step;
             EXPECT_EQ(detail::StringCacheIsValid(), 1) << step;
         }
         else if (action < 40 && !held.empty())
@@ -303,4 +304,123 @@ TEST(StringCacheMemory, FailedIndexGrowthStillGivesTheCachedStrings)
     fillers.clear();
     ZEQKelString::CheckCache();
     EXPECT_EQ(zeqkel_test::LiveAllocations(), liveBefore);
+}
+
+// Memory runs out while caching; CheckCache then drops every entry and gives
+// the index's table back, needing no new one. When it only shrinks and the
+// smaller table cannot be had, the larger one stays, and every kept entry is
+// still found through it.
+TEST(StringCacheMemory, AnEmptiedIndexGivesItsTableBackWithoutMemory)
+{
+    ZEQKelString::CheckCache();
+    const unsigned int entriesBefore = detail::StringCacheSize();
+    std::vector<ZEQKelString> held;
+    bool ranOut = false;
+    {
+        zeqkel_test::FailNthAllocation failure(6000);
+        for (int i = 0; i < 10000 && !ranOut; ++i)
+        {
+            const std::string text = "cache-exhaust-" + std::to_string(i);
+            const ZEQKelString& entry = ZEQKelString::CreateInCache(text.c_str());
+            ranOut = entry.empty();
+            if (!ranOut)
+                held.push_back(entry);
+        }
+        EXPECT_TRUE(ranOut && failure.Fired());
+    }
+    ASSERT_GT(held.size(), 1000u);
+    const unsigned int large = detail::StringCacheIndexCapacity();
+    EXPECT_GE(large, 2048u);
+
+    // Keep 40: the index would shrink, but the smaller table cannot be had.
+    held.resize(40);
+    {
+        zeqkel_test::FailNthAllocation failure(1);
+        ZEQKelString::CheckCache();
+        EXPECT_TRUE(failure.Fired());
+    }
+    EXPECT_EQ(detail::StringCacheIndexCapacity(), large);
+    EXPECT_EQ(detail::StringCacheIndexIsValid(), 1);
+    EXPECT_EQ(detail::StringCacheIsValid(), 1);
+    EXPECT_EQ(detail::StringCacheIndexed(), detail::StringCacheSize() - 1); // less the empty text
+    for (const ZEQKelString& text : held)
+        EXPECT_EQ(ZEQKelString::CreateInCache(text.c_str()).c_str(), text.c_str());
+
+    // Drop them all, with no memory to be had: the table goes back.
+    held.clear();
+    const long long live = zeqkel_test::LiveAllocations();
+    const long long heapBefore = zeqkel_test::HeapBytesInUse();
+    {
+        zeqkel_test::FailNthAllocation failure(1);
+        ZEQKelString::CheckCache();
+        EXPECT_FALSE(failure.Fired()) << "emptying the index needs no memory";
+    }
+    EXPECT_LE(detail::StringCacheSize(), entriesBefore + 1); // the empty text's entry may stay
+    EXPECT_EQ(detail::StringCacheIndexed(), 0u);
+    EXPECT_EQ(detail::StringCacheIndexCapacity(), 64u);
+    EXPECT_LE(zeqkel_test::LiveAllocations(), live - 40); // the entries' blocks and nodes
+    if (heapBefore >= 0)
+    {
+        EXPECT_LT(zeqkel_test::HeapBytesInUse(), heapBefore - static_cast<long long>(large) * 8);
+    }
+    EXPECT_EQ(detail::StringCacheIndexIsValid(), 1);
+    // The index comes back with the next new text.
+    const ZEQKelString& again = ZEQKelString::CreateInCache("cache-after-exhaustion");
+    EXPECT_EQ(again, "cache-after-exhaustion");
+    EXPECT_EQ(&ZEQKelString::CreateInCache("cache-after-exhaustion"), &again);
+    EXPECT_EQ(detail::StringCacheIndexIsValid(), 1);
+}
+
+// The self-checks fail on states broken on purpose, so that the tests above
+// can trust them.
+TEST(StringCache, SelfChecksSeeBrokenStates)
+{
+    const ZEQKelString a = ZEQKelString::CreateInCache("cache-check-a");
+    const ZEQKelString b = ZEQKelString::CreateInCache("cache-check-b");
+    ASSERT_EQ(detail::StringCacheIndexIsValid(), 1);
+    ASSERT_EQ(detail::StringCacheIsValid(), 1);
+    const struct
+    {
+        detail::CacheBreakage breakage;
+        int indexValid;
+        int treeValid;
+    } cases[] = {{detail::CacheBreakage::cStrayRecord, 0, 1},
+                 {detail::CacheBreakage::cDoubledRecord, 0, 1},
+                 {detail::CacheBreakage::cSwappedEntries, -1, 0}};
+    for (const auto& c : cases)
+    {
+        detail::StringCacheBreak(c.breakage);
+        if (c.indexValid >= 0)
+        {
+            EXPECT_EQ(detail::StringCacheIndexIsValid(), c.indexValid)
+                << static_cast<int>(c.breakage);
+        }
+        EXPECT_EQ(detail::StringCacheIsValid(), c.treeValid) << static_cast<int>(c.breakage);
+        detail::StringCacheBreak(detail::CacheBreakage::cRepair);
+        EXPECT_EQ(detail::StringCacheIndexIsValid(), 1) << static_cast<int>(c.breakage);
+        EXPECT_EQ(detail::StringCacheIsValid(), 1) << static_cast<int>(c.breakage);
+    }
+}
+
+// A view is cached by its characters up to a NUL: the same entry as the
+// text, no string built when the text is cached already, the empty entry
+// for an empty view or one that starts with a NUL.
+TEST(StringCache, ViewsCacheTheirTextBeforeANul)
+{
+    const ZEQKelString& whole = ZEQKelString::CreateInCache("cache-view-token");
+    const std::string_view line = "cache-view-token, cache-view-other";
+    const unsigned long long requests = zeqkel_test::AllocationRequests();
+    EXPECT_EQ(&ZEQKelString::CreateInCache(line.substr(0, 16)), &whole);
+    EXPECT_EQ(zeqkel_test::AllocationRequests(), requests);
+    EXPECT_EQ(&ZEQKelString::CreateInCache(std::string_view("cache-view-token\0tail", 21)), &whole);
+    const ZEQKelString& prefix = ZEQKelString::CreateInCache(line.substr(0, 10));
+    EXPECT_EQ(prefix, "cache-view");
+    EXPECT_EQ(prefix.length(), 10u);
+    EXPECT_EQ(&ZEQKelString::CreateInCache("cache-view"), &prefix);
+    const ZEQKelString& empty = ZEQKelString::CreateInCache(std::string_view());
+    EXPECT_TRUE(empty.empty());
+    EXPECT_EQ(&ZEQKelString::CreateInCache(std::string_view("\0x", 2)), &empty);
+    EXPECT_EQ(&ZEQKelString::CreateInCache(""), &empty);
+    EXPECT_EQ(detail::StringCacheIndexIsValid(), 1);
+    EXPECT_EQ(detail::StringCacheIsValid(), 1);
 }

@@ -1,3 +1,4 @@
+#include "ZEQKelFile.h"
 #include "ZEQKelNodeAllocator.h"
 #include "ZEQKelRedBlackTree.h"
 #include "ZEQKelString.h"
@@ -32,23 +33,6 @@ struct RequestCounter
 ZEQKelString MakeReturned(const ZEQKelString& s)
 {
     return s;
-}
-
-// The hash as the code's definition states it: 32 single-bit steps a group.
-int BitwiseHash(const char* s)
-{
-    unsigned int h = 0xFFFFFFFFu;
-    const std::size_t n = std::strlen(s);
-    for (std::size_t i = 0; i < n; i += 4)
-    {
-        unsigned int w = 0;
-        for (std::size_t j = i; j < n && j < i + 4; ++j)
-            w = w * 256 + static_cast<unsigned char>(s[j]);
-        h ^= w;
-        for (int step = 0; step < 32; ++step)
-            h = (h & 0x80000000u) ? (h << 1) ^ 0x140A0405u : (h << 1);
-    }
-    return static_cast<int>(h);
 }
 
 } // namespace
@@ -149,14 +133,28 @@ TEST(StringSharing, WritingCopiesFirst)
 
 TEST(StringAssignment, TextReusesAnExclusiveBlockWhenItFits)
 {
-    ZEQKelString s("12345");
+    // Texts longer than a small block's, so that the block is a long text's.
+    const std::string text(40, 'a');
+    ZEQKelString s(text.c_str());
     const char* block = s.c_str();
-    s = "abc";
+    s = text.substr(0, 30).c_str();
     EXPECT_EQ(s.c_str(), block);
-    EXPECT_EQ(s.length(), 3u);
-    s = "abcd"; // longer than the recorded length 3: a new block
+    EXPECT_EQ(s.length(), 30u);
+    // Longer than the stored length, as long as the block's real size holds.
+    const std::size_t room =
+        detail::RealBlockSize(const_cast<char*>(block) - detail::cBlockHeaderBytes) - 9;
+    ASSERT_GE(room, 40u);
+    {
+        const RequestCounter counter;
+        s = std::string(room, 'b').c_str();
+        EXPECT_EQ(counter.Made(), 0u);
+    }
+    EXPECT_EQ(s.c_str(), block);
+    EXPECT_EQ(s.length(), room);
+    s = std::string(room + 1, 'z').c_str(); // beyond the real size: a new block
     EXPECT_NE(s.c_str(), block);
-    EXPECT_STREQ(s.c_str(), "abcd");
+    EXPECT_EQ(s.length(), room + 1);
+    s = "abcd";
 
     // A shared block is never reused.
     ZEQKelString sharer(s);
@@ -174,6 +172,88 @@ TEST(StringAssignment, TextReusesAnExclusiveBlockWhenItFits)
 
     s = static_cast<const char*>(nullptr);
     EXPECT_EQ(s.c_str(), ZEQKelConstString::EmptyString().c_str());
+}
+
+// The library's assignment of counted characters: into a lone block that has
+// the room, never into a shared one, no block for no text, and the string
+// unchanged when memory runs out.
+TEST(StringAssignment, CountedCharactersReuseALoneBlock)
+{
+    ZEQKelString s(std::string(60, 'a').c_str());
+    const char* const block = s.c_str();
+    {
+        const RequestCounter counter;
+        ASSERT_TRUE(detail::AssignCharacters(s, "the first line of text\nrest", 22));
+        ASSERT_TRUE(detail::AssignCharacters(s, std::string(60, 'b').c_str(), 60));
+        ASSERT_TRUE(detail::AssignCharacters(s, s.c_str() + 40, 20)); // its own characters
+        EXPECT_EQ(counter.Made(), 0u);
+    }
+    EXPECT_EQ(s.c_str(), block);
+    EXPECT_EQ(s.length(), 20u);
+    EXPECT_STREQ(s.c_str(), std::string(20, 'b').c_str());
+
+    // A short text never stays in a long text's block, which would then be
+    // taken for a small one: it gets a small block of its own.
+    ASSERT_TRUE(detail::AssignCharacters(s, "bb", 2));
+    EXPECT_NE(s.c_str(), block);
+    EXPECT_STREQ(s.c_str(), "bb");
+
+    const ZEQKelString sharer(s);
+    ASSERT_TRUE(detail::AssignCharacters(s, "xyz", 3));
+    EXPECT_NE(s.c_str(), sharer.c_str());
+    EXPECT_STREQ(sharer.c_str(), "bb");
+    EXPECT_STREQ(s.c_str(), "xyz");
+
+    ZEQKelString shared(sharer);
+    ASSERT_TRUE(detail::AssignCharacters(shared, "", 0));
+    EXPECT_EQ(shared.c_str(), ZEQKelConstString::EmptyString().c_str());
+
+    ZEQKelString refused(sharer);
+    {
+        zeqkel_test::FailNthAllocation failure(1);
+        EXPECT_FALSE(detail::AssignCharacters(refused, "a longer text than before", 25));
+        EXPECT_TRUE(failure.Fired());
+    }
+    EXPECT_EQ(refused.c_str(), sharer.c_str());
+    EXPECT_EQ(BlockCount(sharer), 2u); // sharer and refused
+}
+
+// Lines read into one string reuse its block while they fit.
+TEST(StringAssignment, LinesIntoOneStringReuseItsBlock)
+{
+    const zeqkel_test::TempDir dir;
+    const std::string path = dir.File("lines");
+    {
+        std::FILE* out = std::fopen(path.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs("a line of some forty characters or so...\nsixteen chars ok\n"
+                   "a middling line of text\nab\n\n",
+                   out);
+        std::fclose(out);
+    }
+    ZEQKelFile in(ZEQKelString(path.c_str()), "r");
+    ZEQKelString line;
+    ASSERT_TRUE(in.GetLine(line, 0));
+    const char* const block = line.c_str();
+    const RequestCounter counter;
+    for (const char* expected : {"sixteen chars ok", "a middling line of text"})
+    {
+        ASSERT_TRUE(in.GetLine(line, 0));
+        EXPECT_STREQ(line.c_str(), expected);
+        EXPECT_EQ(line.length(), std::strlen(expected));
+        EXPECT_EQ(line.c_str(), block);
+    }
+    EXPECT_EQ(counter.Made(), 0u);
+    // A short line moves into a small block, which an empty line reuses.
+    ASSERT_TRUE(in.GetLine(line, 0));
+    EXPECT_STREQ(line.c_str(), "ab");
+    EXPECT_NE(line.c_str(), block);
+    const char* const small = line.c_str();
+    ASSERT_TRUE(in.GetLine(line, 0));
+    EXPECT_STREQ(line.c_str(), "");
+    EXPECT_EQ(line.length(), 0u);
+    EXPECT_EQ(line.c_str(), small);
+    EXPECT_FALSE(in.GetLine(line, 0));
 }
 
 TEST(StringConcatenation, AppendsIntoAnExactBlock)
@@ -312,6 +392,58 @@ TEST(StringCompare, CaseInsensitiveFoldsToLowerCase)
     EXPECT_EQ(s.icompare(5, ZEQKelString::npos, ZEQKelString("file.txt")), 0);
 }
 
+// Exact answers where a turned comparison or an off-by-one would still give
+// a plausible one.
+TEST(StringResults, ExactAnswersAtTheBoundaries)
+{
+    const ZEQKelString one("a"), other("b"), same("a"), none;
+    EXPECT_EQ(one.empty(), 0);
+    EXPECT_EQ(none.empty(), 1);
+    EXPECT_EQ(one != other, 1);
+    EXPECT_EQ(one != same, 0);
+    EXPECT_EQ(one == other, 0);
+    EXPECT_EQ("b" != one, 1);
+    EXPECT_EQ("a" != one, 0);
+    EXPECT_EQ(one != "b", 1);
+    EXPECT_EQ(one != "a", 0);
+
+    // Copy on write of a shared one-character text.
+    ZEQKelString writer(one);
+    EXPECT_EQ(BlockCount(one), 2u);
+    writer[0] = 'z';
+    EXPECT_STREQ(one.c_str(), "a");
+    EXPECT_STREQ(writer.c_str(), "z");
+    EXPECT_EQ(BlockCount(one), 1u);
+    EXPECT_EQ(BlockCount(writer), 1u);
+
+    // The only match at index 0, searched from the end.
+    const ZEQKelString abc("abc");
+    EXPECT_EQ(abc.find_last_of("a"), 0u);
+    EXPECT_EQ(ZEQKelString::find_last_of("abc", "a"), 0u);
+    EXPECT_EQ(abc.find_last_not_of("bc"), 0u);
+    EXPECT_EQ(abc.find_last_of("x"), ZEQKelString::npos);
+
+    // Comparisons from a position past 0, and case-insensitive ones of
+    // different texts, by sign.
+    const ZEQKelString text("xxabc");
+    EXPECT_EQ(text.compare(2, 3, "abc"), 0);
+    EXPECT_LT(text.compare(2, 3, "abd"), 0);
+    EXPECT_GT(text.compare(2, 3, ZEQKelString("abb")), 0);
+    EXPECT_EQ(text.compare(1, 3, ZEQKelString("xab")), 0);
+    EXPECT_LT(text.icompare(2, 3, "ABD"), 0);
+    EXPECT_GT(text.icompare(ZEQKelString("XXABB")), 0);
+    EXPECT_LT(text.icompare("XXABCD"), 0);
+    EXPECT_GT(abc.icompare(ZEQKelString("AB")), 0);
+
+    // The letters' ends, and the characters just beyond them.
+    ZEQKelString upper("az@[`{");
+    upper.UpCase();
+    EXPECT_STREQ(upper.c_str(), "AZ@[`{");
+    ZEQKelString lower("AZ@[`{");
+    lower.LowerCase();
+    EXPECT_STREQ(lower.c_str(), "az@[`{");
+}
+
 TEST(StringSearch, MembersReturnIndicesOrNotFound)
 {
     const unsigned int no = ZEQKelString::npos;
@@ -424,62 +556,6 @@ TEST(StringHash, KnownValues)
     EXPECT_EQ(ZEQKelString::HashValue("abc"), -408982002);
 }
 
-// Every engine against the definition, on each length up to a few folds and
-// at a few long ones, from every alignment of the text in memory, and from a
-// heap block of exactly the text's size, so that the sanitizers see a read
-// past either end.
-TEST(StringHash, EnginesMatchTheBitwiseDefinition)
-{
-    if (!detail::HashCarrylessAvailable())
-        std::printf("note: no carry-less multiplication here; only the tables are checked\n");
-    std::mt19937 random(7);
-    std::string text;
-    for (int length = 0; length < 300; ++length)
-        text.push_back(static_cast<char>(1 + random() % 255)); // all bytes but NUL
-    std::vector<std::size_t> lengths;
-    for (std::size_t length = 0; length < 140; ++length)
-        lengths.push_back(length);
-    lengths.insert(lengths.end(), {255, 256, 257, 291});
-    for (const std::size_t offset : {0, 1, 3, 8})
-        for (const std::size_t length : lengths)
-        {
-            const std::string part = text.substr(offset, length);
-            const int expected = BitwiseHash(part.c_str());
-            const char* chars = text.c_str() + offset;
-            EXPECT_EQ(detail::HashByTables(chars, length), expected) << offset << "+" << length;
-            EXPECT_EQ(detail::HashByCarrylessMultiplication(chars, length), expected)
-                << offset << "+" << length;
-            const std::unique_ptr<char[]> exact(new char[length + 1]);
-            std::memcpy(exact.get(), part.c_str(), length + 1);
-            EXPECT_EQ(ZEQKelString::HashValue(exact.get()), expected) << length;
-            EXPECT_EQ(detail::HashByTables(exact.get(), length), expected) << length;
-            EXPECT_EQ(detail::HashByCarrylessMultiplication(exact.get(), length), expected)
-                << length;
-        }
-}
-
-// Windows onto the byte values 1 to 255 in turn, at the lengths where a last
-// group is short or a tail begins: every byte, 0x80 and above too, lands in
-// every place of a group and of a 16-character block.
-TEST(StringHash, EveryByteValueInEveryPlace)
-{
-    std::string all;
-    for (int b = 1; b < 256; ++b)
-        all.push_back(static_cast<char>(b));
-    for (const std::size_t length :
-         {1, 2, 3, 4, 5, 7, 8, 9, 12, 13, 15, 16, 17, 19, 31, 33, 47, 63, 65})
-    {
-        for (std::size_t from = 0; from + length <= all.size(); from += 3)
-        {
-            const std::string part = all.substr(from, length);
-            const int expected = BitwiseHash(part.c_str());
-            EXPECT_EQ(detail::HashByTables(part.data(), length), expected) << from << "+" << length;
-            EXPECT_EQ(detail::HashByCarrylessMultiplication(part.data(), length), expected)
-                << from << "+" << length;
-        }
-    }
-}
-
 TEST(StringBlanks, ModesOnPlainArrays)
 {
     struct Case
@@ -505,6 +581,10 @@ TEST(StringBlanks, ModesOnPlainArrays)
         {"   ", 9, " "},
         {"   ", 10, " "},
         {"   ", 12, " "},
+        {"   ", 15, " "},
+        {" \t ", 11, " "},
+        {"\t", 15, ""},
+        {" ", 15, " "},
         {"\t\t", 10, ""},
         {"\t\t", 12, "\t"},
         {"", 15, ""},
@@ -514,10 +594,13 @@ TEST(StringBlanks, ModesOnPlainArrays)
     };
     for (const Case& c : cases)
     {
-        char buffer[32];
-        std::strcpy(buffer, c.input);
-        ZEQKelString::RemoveBlanks(buffer, c.mode);
-        EXPECT_STREQ(buffer, c.expected) << "'" << c.input << "' mode " << c.mode;
+        // A buffer of exactly the text's size: a write or read one byte past
+        // it shows under the address sanitizer.
+        const std::size_t size = std::strlen(c.input) + 1;
+        const std::unique_ptr<char[]> buffer(new char[size]);
+        std::memcpy(buffer.get(), c.input, size);
+        ZEQKelString::RemoveBlanks(buffer.get(), c.mode);
+        EXPECT_STREQ(buffer.get(), c.expected) << "'" << c.input << "' mode " << c.mode;
     }
 }
 
@@ -726,11 +809,45 @@ TEST(StringSmallBlocks, ShortBlocksAreReusedUpToABound)
     const long long liveBefore = zeqkel_test::LiveAllocations();
     {
         std::vector<ZEQKelString> many;
-        for (int i = 0; i < 3 * static_cast<int>(detail::kKeptBlocks); ++i)
+        for (int i = 0; i < 3 * static_cast<int>(detail::cKeptBlocks); ++i)
             many.emplace_back(std::to_string(i).c_str());
     }
-    EXPECT_EQ(detail::SmallBlocksKept(), detail::kKeptBlocks);
+    EXPECT_EQ(detail::SmallBlocksKept(), detail::cKeptBlocks);
     EXPECT_EQ(zeqkel_test::LiveAllocations(), liveBefore); // a kept block is not live
+}
+
+// A long text's block shortened in place (erase, a shorter text assigned,
+// blanks removed) is freed, never kept: the heap in use comes back within
+// the thread's few kept small blocks.
+TEST(StringSmallBlocks, ShortenedLongBlocksAreNotKept)
+{
+    if (zeqkel_test::HeapBytesInUse() < 0)
+        GTEST_SKIP() << "the C heap does not tell its bytes in use";
+    std::thread worker(
+        []
+        {
+            const std::string big(1 << 20, 'x');
+            const long long before = zeqkel_test::HeapBytesInUse();
+            for (int i = 0; i < 3 * static_cast<int>(detail::cKeptBlocks); ++i)
+            {
+                ZEQKelString erased(big.c_str());
+                erased.erase(2);
+                ZEQKelString assigned(big.c_str());
+                assigned = "ab";
+                ZEQKelString blanks((std::string(1000, ' ') + "a").c_str());
+                blanks.RemoveBlanks(1);
+                EXPECT_STREQ(blanks.c_str(), "a");
+            }
+            // The kept small chunks, and the few freed chunks the C heap
+            // caches per thread and still counts as in use.
+            const long long grown = zeqkel_test::HeapBytesInUse() - before;
+            EXPECT_LE(grown,
+                      static_cast<long long>(detail::cKeptBlocks * 4 * sizeof(void*)) + 4096);
+            const ZEQKelString next("ab"); // a kept block, if any, is a small one
+            EXPECT_EQ(detail::RealBlockSize(const_cast<char*>(next.c_str()) - 8),
+                      detail::cSmallBlockBytes);
+        });
+    worker.join();
 }
 
 TEST(StringSmallBlocks, AThreadsKeptBlocksAreFreedWhenItEnds)

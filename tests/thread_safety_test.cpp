@@ -14,7 +14,10 @@
 #include "ZEQKelRedBlackTree.h"
 #include "ZEQKelSortAndSearch.h"
 #include "ZEQKelString.h"
+#include "ZEQKelStringInternal.h"
 #include "ZEQKelTestSupport.h"
+#include "ZEQKelUnit.h"
+#include "ZEQKelVariant.h"
 #include "ZEQKelVector.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +66,18 @@ std::string Formatted(double value, int precision, int width, char fill, int ali
     const int n = ZEQKelConvertDoubleToString(value, buffer, sizeof buffer, precision, width, fill,
                                               alignment, upperCase, 0);
     return n < 0 ? std::string("refused") : std::string(buffer, static_cast<std::size_t>(n));
+}
+
+// Writes lines of text(0) to text(lines - 1) to a new file at path; returns
+// the number of failed calls.
+template <typename Text> long WriteLines(const ZEQKelString& path, int lines, Text text)
+{
+    long wrong = 0;
+    ZEQKelFile out(path, "w");
+    for (int line = 0; line < lines; ++line)
+        wrong += out.PrintF("%s\n", text(line).c_str()) <= 0;
+    wrong += !out.Close();
+    return wrong;
 }
 
 } // namespace
@@ -330,12 +345,10 @@ TEST(ThreadSafety, FilesOfOneThreadEach)
             const ZEQKelString path(dir.File("file" + std::to_string(thread)).c_str());
             constexpr int cLines = 200;
             long wrong = 0;
-            {
-                ZEQKelFile out(path, "w");
-                for (int line = 0; line < cLines; ++line)
-                    wrong += out.PrintF("thread %d line %d\n", thread, line) <= 0;
-                wrong += !out.Close();
-            }
+            wrong += WriteLines(
+                path, cLines,
+                [thread](int line)
+                { return "thread " + std::to_string(thread) + " line " + std::to_string(line); });
             wrong += !ZEQKelFile::Exists(path);
             ZEQKelFile in(path, "r");
             char buffer[64];
@@ -351,6 +364,50 @@ TEST(ThreadSafety, FilesOfOneThreadEach)
             return wrong;
         });
     EXPECT_EQ(faults, 0);
+}
+
+// The library's own temporaries share the empty constant string on every
+// thread (a line read into a string, a file opened again, a position, a
+// unit, a variant's text): its count never changes, so nothing can free it.
+TEST(ThreadSafety, TheEmptyStringIsSharedWithoutChange)
+{
+    const zeqkel_test::TempDir dir;
+    ASSERT_FALSE(dir.Path().empty());
+    const unsigned int countBefore = detail::EmptyStringCount();
+    const long faults = OnThreads(
+        [&](int thread)
+        {
+            const ZEQKelString path(dir.File("lines" + std::to_string(thread)).c_str());
+            constexpr int cLines = 300;
+            long wrong = 0;
+            // Empty lines among them: each gives the empty string.
+            wrong += WriteLines(path, cLines,
+                                [](int line) {
+                                    return line % 7 == 0 ? std::string()
+                                                         : "line " + std::to_string(line);
+                                });
+            ZEQKelFile in(path, "rb");
+            ZEQKelString line("x");
+            for (int round = 0; round < 20; ++round)
+            {
+                int lines = 0;
+                while (in.GetLine(line, 0))
+                    ++lines;
+                wrong += lines != cLines;
+                wrong += !in.SetPos(0u, 0);
+                wrong += !in.Open(path, "rb"); // an open file first lets go of its name
+                ZEQKelString copy(ZEQKelFilePos().Get());
+                copy = ZEQKelUnit().GetName();
+                copy = static_cast<ZEQKelString>(ZEQKelVariant(1.5));
+                const ZEQKelFile unopened;
+                copy = unopened.FileName();
+                wrong += !copy.empty();
+            }
+            return wrong;
+        });
+    EXPECT_EQ(faults, 0);
+    EXPECT_EQ(detail::EmptyStringCount(), countBefore);
+    EXPECT_STREQ(ZEQKelConstString::EmptyString().c_str(), "");
 }
 
 // Finds, bounds and walks both ways through one tree that nobody changes.

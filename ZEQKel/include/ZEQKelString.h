@@ -40,7 +40,9 @@
 // Copies share the header; a string writes into its characters only when it
 // is the header's only holder (count 1) and copies them first otherwise.
 // Counts are plain integers: a string and its sharers belong to one thread at
-// a time.
+// a time. The one header the library shares between threads by itself, the
+// empty constant string's (every default string, and the library's own
+// empty results), is immortal: its count is never written.
 //
 // Out of memory. The constructors that build a block give the empty string
 // when the block cannot be had (or when the length and header would not fit
@@ -62,6 +64,11 @@
 // the empty string, operator+= leaves the string unchanged, operator+ gives
 // the empty string, and a ZEQKelConstString views the empty text.
 class ZEQKelString;
+namespace detail
+{
+// The library's own assignment of n characters (not exported).
+bool AssignCharacters(ZEQKelString& s, const char* chars, std::size_t n) noexcept;
+} // namespace detail
 /// Concatenation: a new string of a's text followed by b's; the empty string
 /// when the block cannot be had.
 ZEQKEL_EXPORT const ZEQKelString operator+(const ZEQKelString& a, const ZEQKelString& b);
@@ -108,21 +115,22 @@ public:
     ZEQKelString(const ZEQKelString& other) noexcept
         : ZEQKelRoot(other), mChars(other.mChars), mHeader(other.mHeader)
     {
-        ++mHeader[0];
+        Hold(mHeader);
     }
 
     /// Shares other's header; taking the new reference before dropping the
     /// old makes self-assignment harmless.
     ZEQKelString& operator=(const ZEQKelString& other) noexcept
     {
-        ++other.mHeader[0];
+        Hold(other.mHeader);
         Release();
         mChars = other.mChars;
         mHeader = other.mHeader;
         return *this;
     }
     /// Reuses the block when this string holds it alone and text fits in the
-    /// stored length; builds a new block otherwise.
+    /// block's real size (at least the stored length); builds a new block
+    /// otherwise.
     ZEQKelString& operator=(const char* text);
     /// Appends other's text into a block of exactly the combined length;
     /// unchanged on failure.
@@ -281,6 +289,12 @@ public:
     /// The cached string equal to text, entering a copy first when there is
     /// none. The reference stays valid until CheckCache drops the entry.
     static const ZEQKelString& CreateInCache(const char* text);
+#if __cplusplus >= 201703L
+    /// The cached string equal to the view's characters up to its first NUL,
+    /// if it has one, as CreateInCache(const char*) caches a text: a prefix
+    /// or a token is cached without a string built first.
+    static const ZEQKelString& CreateInCache(std::string_view text);
+#endif
     /// Drops the cached texts that nobody else holds any more.
     static void CheckCache();
 
@@ -299,6 +313,8 @@ protected:
     static unsigned int* EmptyHeader() noexcept;
 
 private:
+    friend bool detail::AssignCharacters(ZEQKelString& s, const char* chars,
+                                         std::size_t n) noexcept;
     friend const ZEQKelString operator+(const ZEQKelString& a, const ZEQKelString& b);
     friend const ZEQKelString operator+(const ZEQKelString& a, const char* b);
 
@@ -306,11 +322,26 @@ private:
     bool MakeOwner();
     // Appends len + 1 bytes of chars (text and NUL); false on failure.
     bool Append(const char* chars, unsigned int len);
-    // Lets go of the header: count - 1, freeing the block at 0.
+    // Counts from here up belong to immortal headers (the empty constant
+    // string's), which no copy, assignment or release ever writes, so that
+    // threads sharing nothing else may share them.
+    static constexpr unsigned int cImmortalCount = 0x80000000u;
+    // Takes one more reference to header.
+    static void Hold(unsigned int* header) noexcept
+    {
+        if (header[0] < cImmortalCount)
+            ++header[0];
+    }
+    // Lets go of the header: count - 1, the last holder freeing the block.
     void Release() noexcept
     {
-        if (--mHeader[0] == 0)
+        const unsigned int count = mHeader[0];
+        if (count >= cImmortalCount)
+            return;
+        if (count == 1)
             FreeBlock(mHeader);
+        else
+            mHeader[0] = count - 1;
     }
     static void FreeBlock(unsigned int* header) noexcept;
     // Holds the new block `header` (count 1), or shares the empty string when
@@ -356,21 +387,22 @@ ZEQKEL_EXPORT int ZEQKelHashText(const char* chars, std::size_t length) noexcept
 // to the first NUL (bytes unsigned), as compare does. They compare in place,
 // also the forms with a text, which make no string of it.
 
-/// 1 when the texts are equal. Different first characters settle it at once.
-/// With equal stored lengths the bytes, the terminator included, are compared
-/// in one go; a difference found there, or unequal stored lengths, are settled
-/// on the NUL-terminated texts, which may end before their stored lengths (so
-/// unequal stored lengths alone do not make the texts differ).
+/// 1 when the texts are equal. With equal stored lengths the stored bytes are
+/// compared in one go: equal bytes make equal texts, wherever a NUL among
+/// them ends the texts. Otherwise different first characters settle it, and
+/// what is left is settled on the NUL-terminated texts, which may end before
+/// their stored lengths (so unequal stored lengths alone do not make the
+/// texts differ).
 inline int operator==(const ZEQKelString& a, const ZEQKelString& b)
 {
     const char* const x = a.c_str();
     const char* const y = b.c_str();
     if (x == y)
         return 1;
+    if (a.length() == b.length() && std::memcmp(x, y, a.length()) == 0)
+        return 1;
     if (*x != *y)
         return 0;
-    if (a.length() == b.length() && std::memcmp(x, y, std::size_t{a.length()} + 1) == 0)
-        return 1;
     return std::strcmp(x, y) == 0;
 }
 /// 1 when the texts differ.

@@ -9,7 +9,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <ftw.h>
-#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEQKEL_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEQKEL_TEST_UNDER_ASAN 1
+#endif
+#endif
+#if ZEQKEL_TEST_UNDER_ASAN
+// The sanitizer runtime's own count (its public interface).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+#include "ZEQKelHeapCount.h"
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -165,6 +176,44 @@ bool SameBits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+namespace
+{
+
+long long CountedHeapBytes()
+{
+#if ZEQKEL_TEST_UNDER_ASAN
+    // The sanitizer's own heap: what it counts allocated and not yet freed.
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+    return GlibcHeapBytesInUse();
+#endif
+}
+
+// Whether the count follows a known block: a C heap put in place of the C
+// library's (a memory checker's) may answer without it.
+bool CountFollowsTheHeap()
+{
+    const long long before = CountedHeapBytes();
+    if (before < 0)
+        return false;
+    constexpr std::size_t cProbe = 256 * 1024;
+    void* const probe = std::malloc(cProbe);
+    if (!probe)
+        return false;
+    std::memset(probe, 1, cProbe);
+    const long long during = CountedHeapBytes();
+    std::free(probe);
+    return during - before >= static_cast<long long>(cProbe);
+}
+
+} // namespace
+
+long long HeapBytesInUse()
+{
+    static const bool counts = CountFollowsTheHeap();
+    return counts ? CountedHeapBytes() : -1;
+}
+
 unsigned int BlockCount(const ZEQKelString& s)
 {
     return reinterpret_cast<const unsigned int*>(s.c_str())[-2];
@@ -172,34 +221,3 @@ unsigned int BlockCount(const ZEQKelString& s)
 
 } // namespace zeqkel_test
 
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
-static long long GlibcHeapBytes()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<long long>(info.uordblks + info.hblkhd);
-}
-
-// Whether glibc's count follows this program's heap: not under a sanitizer
-// or valgrind, which bring their own. A block far above any cache's sizes
-// must show, and its free too.
-static bool GlibcCountsTheHeap()
-{
-    const long long before = GlibcHeapBytes();
-    void* volatile block = std::malloc(300000);
-    const long long with = GlibcHeapBytes();
-    std::free(block);
-    const long long after = GlibcHeapBytes();
-    return block && with >= before + 300000 && after <= with - 300000;
-}
-
-long long zeqkel_test::HeapBytesInUse()
-{
-    static const bool counts = GlibcCountsTheHeap();
-    return counts ? GlibcHeapBytes() : -1;
-}
-#else
-long long zeqkel_test::HeapBytesInUse()
-{
-    return -1;
-}
-#endif

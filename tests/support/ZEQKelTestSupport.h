@@ -34,10 +34,9 @@ private:
 unsigned long long AllocationRequests();
 long long LiveAllocations();
 
-// Bytes the C heap itself has handed out and not taken back (glibc's own
-// count, mapped blocks included), so that a free the seam counts but that is
-// never made shows; -1 where glibc's count does not follow the heap (under a
-// sanitizer or valgrind, which bring their own heap and leak checks).
+// Bytes of the C heap in use, as the C heap itself counts them (chunks in use
+// and mapped blocks), so that a block the library never freed shows even
+// where its own tallies were kept; -1 where the C heap cannot tell.
 // Freed blocks of up to about 1 KiB may wait in the heap's per-thread cache,
 // which counts as in use: compare with larger blocks, or with that slack.
 long long HeapBytesInUse();

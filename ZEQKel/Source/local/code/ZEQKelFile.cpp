@@ -262,7 +262,7 @@ ZEQKelString ZEQKelFilePos::Get() const
     // The text is made in place with a fixed number of steps and moved into
     // the string's block with one copy of a fixed size where the block has
     // the room, so that neither depends on the length.
-    char place[ZEQKelFilePos::cMaxTextLength + detail::kStringBlockRoom] = {};
+    char place[ZEQKelFilePos::cMaxTextLength + detail::cStringBlockRoom] = {};
     char* const end = place + ZEQKelFilePos::cMaxTextLength;
     const char* const first = PositionTextBefore(end, mPos);
     const unsigned int length = static_cast<unsigned int>(end - first);
@@ -272,9 +272,9 @@ ZEQKelString ZEQKelFilePos::Get() const
     if (text.length() != length) // memory ran out: the empty string
         return text;
     char* const chars = text.data();
-    if (length < detail::kStringBlockRoom)
+    if (length < detail::cStringBlockRoom)
     {
-        std::memcpy(chars, first, detail::kStringBlockRoom);
+        std::memcpy(chars, first, detail::cStringBlockRoom);
         chars[length] = '\0';
     }
     else
@@ -657,21 +657,15 @@ bool ZEQKelFile::GetLine(ZEQKelString& line, int rememberPos)
     // The characters may lie in the stream's buffer: nothing below uses the
     // stream before they are copied.
     const std::size_t length = TrimmedLength(store.Chars(), reader.TextLength(store.Count()));
-    // An empty line shares the empty string and so needs no memory.
-    ZEQKelString text;
-    if (length > 0)
+    // Into the string's own block when it holds it alone and the line fits;
+    // an empty line otherwise shares the empty string and needs no memory.
+    if (!detail::AssignCharacters(line, store.Chars(), length))
     {
-        ZEQKelString made(store.Chars(), static_cast<unsigned int>(length));
-        if (made.length() != length)
-        {
-            mErrno = ENOMEM;
-            PutBack(mFile, store.Count());
-            return false;
-        }
-        text.swap(made);
+        mErrno = ENOMEM;
+        PutBack(mFile, store.Count());
+        return false;
     }
     mErrno = 0;
-    line.swap(text);
     return true;
 }
 

@@ -1,17 +1,15 @@
-// The allocation pair: zero-filled blocks from the C heap behind
-// ZEQKelMalloc_F and ZEQKelFree_F, the failure seam through which the tests
-// fail chosen requests (off, it costs one relaxed load), and the slow paths of
-// the small blocks each thread keeps for reuse, with the hook that gives them
-// back when the thread ends or the library is unloaded.
-
+// The library's memory functions and the allocation seam of the test suite.
+//
+// Every request of the library for memory outside the string blocks comes
+// through the C-heap functions here, which the seam counts and, when armed,
+// fails. The seam's tallies are relaxed atomics: threads that allocate for
+// unrelated objects do not race, and nothing is published through them.
 #include "ZEQKelFunctions.h"
 
 #include "ZEQKelInternal.h"
 #include "ZEQKelTrace.h"
 
 #include <cstdlib>
-
-#include <pthread.h>
 
 static const ZEQKelSourceFile cThisFile("ZEQKel/Source/local/code/ZEQKelFunctions.cpp");
 
@@ -89,105 +87,6 @@ void CHeapFree(void* p) noexcept
     if (SeamIsOn())
         gAllocationSeam.live.fetch_sub(1, cTally);
     std::free(p);
-}
-
-// ---- small blocks ----
-// The slow paths of TakeSmallBlock and GiveSmallBlock: the seam's counting,
-// the C heap, and the hook that gives a thread's blocks back when it ends (a
-// thread-specific key's destructor, set the first time the thread keeps a
-// block).
-__thread KeptBlocks tKeptBlocks __attribute__((tls_model("initial-exec")));
-
-namespace
-{
-
-#if ZEQKEL_KEEP_SMALL_BLOCKS
-void GiveBackKept(KeptBlocks& kept) noexcept
-{
-    if (SeamIsOn())
-        gAllocationSeam.keptFreed.fetch_add(kept.count, cTally);
-    while (kept.count > 0)
-        std::free(kept.blocks[--kept.count]);
-    kept.state = KeptBlocks::cClosed;
-}
-
-void GiveBackAtThreadEnd(void*) noexcept
-{
-    GiveBackKept(tKeptBlocks);
-}
-
-// The key whose destructor gives a thread's blocks back when the thread ends.
-struct ThreadEndHook
-{
-    pthread_key_t key;
-    bool made;
-
-    ThreadEndHook() noexcept : key(), made(pthread_key_create(&key, GiveBackAtThreadEnd) == 0) {}
-    // At exit or unload: this thread's blocks go back, and no thread's end
-    // may run into the library's code any more.
-    ~ThreadEndHook()
-    {
-        GiveBackKept(tKeptBlocks);
-        if (made)
-            pthread_key_delete(key);
-        made = false;
-    }
-    ThreadEndHook(const ThreadEndHook&) = delete;
-    ThreadEndHook& operator=(const ThreadEndHook&) = delete;
-};
-
-// Made on first use, so that strings freed while the library's static objects
-// are being built find it too.
-ThreadEndHook& TheThreadEndHook() noexcept
-{
-    static ThreadEndHook hook;
-    return hook;
-}
-
-// The first block a thread keeps sets its end hook; a thread whose hook
-// cannot be set keeps nothing.
-bool StartKeeping(KeptBlocks& kept) noexcept
-{
-    ThreadEndHook& hook = TheThreadEndHook();
-    const bool hooked = hook.made && pthread_setspecific(hook.key, &kept) == 0;
-    kept.state = hooked ? KeptBlocks::cKeeping : KeptBlocks::cClosed;
-    return hooked;
-}
-#endif
-
-} // namespace
-
-void* TakeSmallBlockFromHeap() noexcept
-{
-    if (AllocationShouldFail())
-        return nullptr;
-#if ZEQKEL_KEEP_SMALL_BLOCKS
-    KeptBlocks& kept = tKeptBlocks;
-    if (kept.count > 0)
-        return Counted(kept.blocks[--kept.count]);
-#endif
-    return Counted(std::malloc(kSmallBlockBytes));
-}
-
-void GiveSmallBlockSlowly(void* block) noexcept
-{
-    if (SeamIsOn())
-        gAllocationSeam.live.fetch_sub(1, cTally);
-#if ZEQKEL_KEEP_SMALL_BLOCKS
-    KeptBlocks& kept = tKeptBlocks;
-    if (kept.count < kKeptBlocks && (kept.state == KeptBlocks::cKeeping ||
-                                     (kept.state == KeptBlocks::cNotSetUp && StartKeeping(kept))))
-    {
-        kept.blocks[kept.count++] = block;
-        return;
-    }
-#endif
-    std::free(block);
-}
-
-unsigned int SmallBlocksKept() noexcept
-{
-    return tKeptBlocks.count;
 }
 
 } // namespace detail

@@ -1,12 +1,16 @@
-// The string, the constant string and the string cache. Each section below
-// opens with its design: the shared block and its copy on write, the hash of
-// a text, the views that never write, and the cache's set of shared texts
-// with the index that finds them.
-
+// The string, the constant string and the string cache.
+//
+// The string's design (blocks, views, sharing, the immortal empty string) is
+// told below; the hash engines live in ZEQKelStringHash.cpp, the cache's text
+// index in ZEQKelStringIndex.cpp and the kept blocks in ZEQKelKeptBlocks.cpp.
 #include "ZEQKelString.h"
 
 #include "ZEQKelFunctions.h"
 #include "ZEQKelInternal.h"
+#include "ZEQKelRedBlackTree.h"
+#include "ZEQKelStringCacheInternal.h"
+#include "ZEQKelStringHashInternal.h"
+#include "ZEQKelStringIndexInternal.h"
 #include "ZEQKelStringInternal.h"
 #include "ZEQKelTrace.h"
 
@@ -15,10 +19,6 @@
 #include <cstring>
 #include <ostream>
 #include <string_view>
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#endif
 
 static const ZEQKelSourceFile cThisFile("ZEQKel/Source/local/code/ZEQKelString.cpp");
 
@@ -30,7 +30,9 @@ static const ZEQKelSourceFile cThisFile("ZEQKel/Source/local/code/ZEQKelString.c
 // content builds a new block (or, for a lone holder, reuses its own) and lets
 // go of the old header. Constant views keep their header inside the
 // ZEQKelConstString and start at count 2, which keeps them away from both
-// writing (count 1) and freeing (count 0).
+// writing (count 1) and freeing (count 0). The empty constant string's count
+// starts in the immortal range (2^31 and up), which no copy, assignment or
+// release writes, so that threads may share it without a race.
 //
 // The static functions carry the work on plain character arrays; the members
 // are thin layers over them. Character classes are fixed to the C locale's
@@ -44,12 +46,15 @@ namespace
 {
 
 // Bytes in front of the characters (count and length) and behind them (NUL).
-constexpr std::size_t kHeaderBytes = 2 * sizeof(unsigned int);
-constexpr std::size_t kBlockExtra = kHeaderBytes + 1;
-static_assert(kBlockExtra == 9, "a block is its length plus 9 bytes");
+constexpr std::size_t cBlockExtra = detail::cBlockHeaderBytes + 1;
+static_assert(cBlockExtra == 9, "a block header is two 32-bit words");
+// The longest text of a small block.
+constexpr std::size_t cSmallText = detail::cSmallBlockBytes - cBlockExtra;
+static_assert(sizeof(ZEQKelString) == 3 * sizeof(void*),
+              "a string is its class pointer, its characters and its header");
 
 // The text behind the empty constant string; read-only, never written.
-const char kEmptyText[1] = {'\0'};
+const char cEmptyText[1] = {'\0'};
 
 char* CharsOf(unsigned int* header) noexcept
 {
@@ -65,12 +70,12 @@ char* CharsOf(unsigned int* header) noexcept
 unsigned int* NewBlock(std::size_t length) noexcept
 {
     unsigned int bytes = 0;
-    if (!detail::ByteCount(length, 1, kBlockExtra, bytes))
+    if (!detail::ByteCount(length, 1, cBlockExtra, bytes))
         return nullptr;
     // Every block has room for a small block's bytes, so that any block with
     // a short text may be kept for reuse when it is freed (see FreeBlock).
     unsigned int* header = static_cast<unsigned int*>(
-        bytes <= detail::kSmallBlockBytes ? detail::TakeSmallBlock() : detail::CHeapMalloc(bytes));
+        bytes <= detail::cSmallBlockBytes ? detail::TakeSmallBlock() : detail::CHeapMalloc(bytes));
     if (!header)
         return nullptr;
     header[0] = 1;
@@ -122,407 +127,36 @@ inline bool MeasureText(const char* text, unsigned int& length) noexcept
     return true;
 }
 
+// The length of the view's part before its first NUL.
+std::size_t PartBeforeNul(std::string_view text) noexcept
+{
+    if (text.empty())
+        return 0;
+    const void* nul = std::memchr(text.data(), '\0', text.size());
+    return nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - text.data())
+               : text.size();
+}
+
 ZEQKelConstString& EmptyConstant() noexcept
 {
-    static ZEQKelConstString empty(kEmptyText);
+    static ZEQKelConstString empty(cEmptyText);
     return empty;
 }
-
-// ---- hash ----
-// The code xors a group of four characters into h and then shifts h left 32
-// times, xoring the polynomial in whenever a set bit leaves the top. Those 32
-// steps (call them T) are linear over GF(2) in h, so they equal the xor of T
-// applied to each byte of h on its own: four table lookups per group. Two
-// groups w1, w2 at once: T(T(h ^ w1) ^ w2) = T(T(h ^ w1)) ^ T(w2), eight
-// lookups of which only four wait for the previous h.
-constexpr unsigned int kHashPolynomial = 0x140A0405u;
-
-constexpr unsigned int ShiftThirtyTwoTimes(unsigned int h) noexcept
-{
-    for (int step = 0; step < 32; ++step)
-        h = (h & 0x80000000u) ? (h << 1) ^ kHashPolynomial : (h << 1);
-    return h;
-}
-
-struct HashTables
-{
-    unsigned int once[4][256];   // once[k][b] = T(b << (8 * k))
-    unsigned int twice[4][256];  // twice[k][b] = T(T(b << (8 * k)))
-    unsigned int thrice[4][256]; // T applied three times
-    unsigned int fourfold[4][256];
-};
-
-constexpr HashTables MakeHashTables() noexcept
-{
-    HashTables t{};
-    for (int k = 0; k < 4; ++k)
-        for (unsigned int b = 0; b < 256; ++b)
-        {
-            t.once[k][b] = ShiftThirtyTwoTimes(b << (8 * k));
-            t.twice[k][b] = ShiftThirtyTwoTimes(t.once[k][b]);
-            t.thrice[k][b] = ShiftThirtyTwoTimes(t.twice[k][b]);
-            t.fourfold[k][b] = ShiftThirtyTwoTimes(t.thrice[k][b]);
-        }
-    return t;
-}
-
-constexpr HashTables kHashTables = MakeHashTables();
-
-inline unsigned int ApplyTable(const unsigned int (&table)[4][256], unsigned int v) noexcept
-{
-    return table[3][v >> 24] ^ table[2][(v >> 16) & 0xFFu] ^ table[1][(v >> 8) & 0xFFu] ^
-           table[0][v & 0xFFu];
-}
-
-// Four characters as one word, the first in the top byte.
-inline unsigned int BigEndianWord(const unsigned char* p) noexcept
-{
-    return (static_cast<unsigned int>(p[0]) << 24) | (static_cast<unsigned int>(p[1]) << 16) |
-           (static_cast<unsigned int>(p[2]) << 8) | p[3];
-}
-
-// The last group of a text, 1 to 4 characters at q, its bytes at the bottom
-// of the word. Three characters are read as the first, the middle and the
-// last one, which also covers one and two characters by overlapping reads.
-inline unsigned int LastGroup(const unsigned char* q, std::size_t count) noexcept
-{
-    if (count == 4)
-        return BigEndianWord(q);
-    const unsigned int top = 8 * static_cast<unsigned int>(count - 1);
-    return (static_cast<unsigned int>(q[0]) << top) |
-           (static_cast<unsigned int>(q[count / 2]) << (top - 8 * (count / 2))) | q[count - 1];
-}
-
-// Carries h over `remaining` more characters at p with the tables. Groups are
-// taken four at a time: with g groups in a step, h ^ w0 goes through T g
-// times, w1 g - 1 times and so on, so that the lookups of a step do not wait
-// for each other.
-unsigned int HashTail(unsigned int h, const unsigned char* p, std::size_t remaining) noexcept
-{
-    for (; remaining >= 16; remaining -= 16, p += 16)
-        h = ApplyTable(kHashTables.fourfold, h ^ BigEndianWord(p)) ^
-            ApplyTable(kHashTables.thrice, BigEndianWord(p + 4)) ^
-            ApplyTable(kHashTables.twice, BigEndianWord(p + 8)) ^
-            ApplyTable(kHashTables.once, BigEndianWord(p + 12));
-    if (remaining == 0)
-        return h;
-    const std::size_t whole = (remaining - 1) / 4; // the groups before the last
-    const unsigned int last = LastGroup(p + 4 * whole, remaining - 4 * whole);
-    switch (whole)
-    {
-    case 0:
-        return ApplyTable(kHashTables.once, h ^ last);
-    case 1:
-        return ApplyTable(kHashTables.twice, h ^ BigEndianWord(p)) ^
-               ApplyTable(kHashTables.once, last);
-    case 2:
-        return ApplyTable(kHashTables.thrice, h ^ BigEndianWord(p)) ^
-               ApplyTable(kHashTables.twice, BigEndianWord(p + 4)) ^
-               ApplyTable(kHashTables.once, last);
-    default:
-        return ApplyTable(kHashTables.fourfold, h ^ BigEndianWord(p)) ^
-               ApplyTable(kHashTables.thrice, BigEndianWord(p + 4)) ^
-               ApplyTable(kHashTables.twice, BigEndianWord(p + 8)) ^
-               ApplyTable(kHashTables.once, last);
-    }
-}
-
-// ---- hash by carry-less multiplication ----
-// Read as polynomials over GF(2), with the first character's top bit as the
-// highest power, the groups step h to (h + w) * x^32 mod P, where P is x^32
-// plus the polynomial word. So a text of k groups hashes to M * x^32 mod P,
-// where M is the message: the groups one after another, 32 bits each (a short
-// last group with its zero bytes on top), with h's starting value added to
-// the first group. A 128-bit remainder X followed by a block D of 16
-// characters becomes X * x^128 + D, which is congruent mod P to
-// hi(X) * (x^192 mod P) + lo(X) * (x^128 mod P) + D: two carry-less products
-// of 64 by 32 bits, a fold. Four remainders fold 64 characters at a time side
-// by side and are then folded into one. The last 1 to 15 characters are one
-// more message of k groups, M = X * x^(32k) + tail, built by one byte
-// shuffle of the 16 characters that end the text; a text shorter than 16 is
-// such a tail on its own. At the end h = X * x^32 mod P comes from Barrett's
-// reduction, also by carry-less products.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define ZEQKEL_HASH_CARRYLESS 1
-
-// x^e mod P.
-constexpr unsigned int PowerOfX(int e) noexcept
-{
-    unsigned int r = 1;
-    for (int step = 0; step < e; ++step)
-        r = (r & 0x80000000u) ? (r << 1) ^ kHashPolynomial : (r << 1);
-    return r;
-}
-
-// The constants that carry a remainder over n bits: x^(n+64) and x^n mod P.
-#define ZEQKEL_FOLD_OVER(n)                                                                        \
-    _mm_set_epi64x(static_cast<long long>(PowerOfX((n) + 64)), static_cast<long long>(PowerOfX(n)))
-
-// 16 characters as one 128-bit polynomial, the first in the top byte.
-__attribute__((target("avx,pclmul"))) inline __m128i Block(const unsigned char* at) noexcept
-{
-    const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), reverse);
-}
-
-// x * x^n mod P up to congruence, with `over` from ZEQKEL_FOLD_OVER(n).
-__attribute__((target("avx,pclmul"))) inline __m128i Fold(__m128i x, __m128i over) noexcept
-{
-    return _mm_xor_si128(_mm_clmulepi64_si128(x, over, 0x11), _mm_clmulepi64_si128(x, over, 0x00));
-}
-
-// The groups of a tail of 1 to 15 characters in a 16-byte window that ends
-// with the tail's last character. tail[t] shuffles the window into the
-// message of the t characters, byte j of the result being the message's
-// j-th lowest byte (0x80 gives a zero byte). start[k] is h's starting value
-// in the first of k groups, fold[k] carries a remainder over k groups.
-struct TailTables
-{
-    alignas(16) unsigned char tail[16][16];
-    unsigned long long start[5][2]; // low and high half
-    unsigned long long fold[5][2];
-};
-
-constexpr TailTables MakeTailTables() noexcept
-{
-    TailTables t{};
-    for (int length = 1; length < 16; ++length)
-    {
-        const int groups = (length + 3) / 4;
-        const int lastCount = length - 4 * (groups - 1);
-        for (int j = 0; j < 16; ++j)
-        {
-            const int fromTop = 4 * groups - 1 - j; // the byte's place in the message
-            int source = 0x80;
-            if (j < lastCount)
-                source = 15 - j; // the last group, at the bottom
-            else if (fromTop >= 0 && fromTop < 4 * (groups - 1))
-                source = 16 - length + fromTop; // a whole group
-            t.tail[length][j] = static_cast<unsigned char>(source);
-        }
-    }
-    for (int groups = 1; groups <= 4; ++groups)
-    {
-        const int shift = 32 * (groups - 1);
-        t.start[groups][shift / 64] = 0xFFFFFFFFull << (shift % 64);
-        t.fold[groups][0] = PowerOfX(32 * groups);
-        t.fold[groups][1] = PowerOfX(32 * groups + 64);
-    }
-    return t;
-}
-
-constexpr TailTables kTailTables = MakeTailTables();
-
-__attribute__((target("avx,pclmul"))) inline __m128i
-Pair(const unsigned long long (&halves)[2]) noexcept
-{
-    return _mm_set_epi64x(static_cast<long long>(halves[1]), static_cast<long long>(halves[0]));
-}
-
-__attribute__((target("avx,pclmul"))) inline __m128i TailMessage(__m128i window,
-                                                                   std::size_t length) noexcept
-{
-    return _mm_shuffle_epi8(
-        window, _mm_load_si128(reinterpret_cast<const __m128i*>(kTailTables.tail[length])));
-}
-
-inline unsigned long long LoadEight(const unsigned char* at) noexcept
-{
-    unsigned long long v;
-    std::memcpy(&v, at, sizeof v);
-    return v;
-}
-
-inline unsigned long long LoadFour(const unsigned char* at) noexcept
-{
-    unsigned int v;
-    std::memcpy(&v, at, sizeof v);
-    return v;
-}
-
-// The window of a text of 1 to 15 characters, read without going past its
-// end: two overlapping reads (or, below four characters, the first, middle
-// and last one), each moved so that it ends where the text ends. The bytes
-// ahead of the text are zero; the shuffle never picks them.
-__attribute__((target("avx,pclmul"))) inline __m128i ShortWindow(const unsigned char* p,
-                                                                   std::size_t length) noexcept
-{
-    const unsigned int before = 8 * static_cast<unsigned int>(16 - length); // bits ahead of p[0]
-    if (length >= 8)
-        return _mm_set_epi64x(static_cast<long long>(LoadEight(p + length - 8)),
-                              static_cast<long long>((LoadEight(p) << (before - 8)) << 8));
-    unsigned long long top;
-    if (length >= 4)
-        top = (LoadFour(p + length - 4) << 32) | (LoadFour(p) << (before - 64));
-    else
-        top = (static_cast<unsigned long long>(p[0]) << (before - 64)) |
-              (static_cast<unsigned long long>(p[length / 2]) << (before - 64 + 8 * (length / 2))) |
-              (static_cast<unsigned long long>(p[length - 1]) << 56);
-    return _mm_set_epi64x(static_cast<long long>(top), 0);
-}
-
-// 64 bits of floor(x^power / P), from x^lowest up, by long division.
-constexpr unsigned long long QuotientBits(int power, int lowest) noexcept
-{
-    unsigned long long window = 1ull << 32; // the remainder's terms x^(e+32) down to x^e
-    unsigned long long bits = 0;
-    for (int e = power - 32; e >= 0; --e)
-    {
-        if (window & (1ull << 32))
-        {
-            if (e >= lowest && e < lowest + 64)
-                bits |= 1ull << (e - lowest);
-            window ^= (1ull << 32) | kHashPolynomial;
-        }
-        window <<= 1;
-    }
-    return bits;
-}
-
-// h = X * x^32 mod P for a 128-bit remainder X, by Barrett's reduction, which
-// is exact for polynomials: with mu = floor(x^160 / P) = x^128 + M, the
-// quotient is q = floor(X * mu / x^128) and h is the low word of q * P, in
-// which the x^32 term of P adds nothing. That low word needs only the low
-// word of q, the terms x^128 to x^159 of X * x^128 + X * M: the low word of
-// X, of hi(X) * hi(M) and of the top half of hi(X) * lo(M) + lo(X) * hi(M).
-// So three products side by side and one after them.
-__attribute__((target("avx,pclmul"))) inline unsigned int Reduce(__m128i x) noexcept
-{
-    const __m128i mu = _mm_set_epi64x(static_cast<long long>(QuotientBits(160, 64)),
-                                      static_cast<long long>(QuotientBits(160, 0)));
-    const __m128i cross =
-        _mm_xor_si128(_mm_clmulepi64_si128(x, mu, 0x01), _mm_clmulepi64_si128(x, mu, 0x10));
-    const __m128i quotient = _mm_xor_si128(_mm_xor_si128(x, _mm_clmulepi64_si128(x, mu, 0x11)),
-                                           _mm_srli_si128(cross, 8));
-    const __m128i polynomial = _mm_cvtsi32_si128(static_cast<int>(kHashPolynomial));
-    return static_cast<unsigned int>(
-        _mm_cvtsi128_si32(_mm_clmulepi64_si128(quotient, polynomial, 0x00)));
-}
-
-// The same for a remainder below x^64: mu = floor(x^96 / P) = x^64 + M, and
-// the low word of q is that of lo(X) + the top half of lo(X) * M.
-__attribute__((target("avx,pclmul"))) inline unsigned int ReduceLowHalf(__m128i x) noexcept
-{
-    const __m128i mu = _mm_set_epi64x(0, static_cast<long long>(QuotientBits(96, 0)));
-    const __m128i quotient = _mm_xor_si128(x, _mm_srli_si128(_mm_clmulepi64_si128(x, mu, 0x00), 8));
-    const __m128i polynomial = _mm_cvtsi32_si128(static_cast<int>(kHashPolynomial));
-    return static_cast<unsigned int>(
-        _mm_cvtsi128_si32(_mm_clmulepi64_si128(quotient, polynomial, 0x00)));
-}
-
-// A text of 1 to 15 characters. Up to two groups the message is below x^64.
-__attribute__((target("avx,pclmul"))) unsigned int ShortCarrylessHash(const unsigned char* p,
-                                                                        std::size_t length) noexcept
-{
-    const std::size_t groups = (length + 3) / 4;
-    const __m128i message =
-        _mm_xor_si128(TailMessage(ShortWindow(p, length), length), Pair(kTailTables.start[groups]));
-    return groups <= 2 ? ReduceLowHalf(message) : Reduce(message);
-}
-
-// The first block of a text, with the starting value of h in its first group.
-__attribute__((target("avx,pclmul"))) inline __m128i FirstBlock(const unsigned char* p) noexcept
-{
-    return _mm_xor_si128(Block(p), _mm_set_epi64x(-0x100000000LL, 0));
-}
-
-// h from the remainder x of the text's first `done` characters, carried over
-// the fewer than 16 that are left.
-__attribute__((target("avx,pclmul"))) inline unsigned int
-FinishWithTail(__m128i x, const unsigned char* p, std::size_t length, std::size_t done) noexcept
-{
-    const std::size_t rest = length - done;
-    if (rest != 0)
-    {
-        const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + length - 16));
-        x = _mm_xor_si128(Fold(x, Pair(kTailTables.fold[(rest + 3) / 4])),
-                          TailMessage(window, rest));
-    }
-    return Reduce(x);
-}
-
-// A text of 16 to 31 characters: one block and a tail.
-__attribute__((target("avx,pclmul"))) unsigned int
-OneBlockCarrylessHash(const unsigned char* p, std::size_t length) noexcept
-{
-    return FinishWithTail(FirstBlock(p), p, length, 16);
-}
-
-// A text of 32 characters or more.
-__attribute__((target("avx,pclmul"))) unsigned int CarrylessHash(const unsigned char* p,
-                                                                   std::size_t length) noexcept
-{
-    const __m128i over128 = ZEQKEL_FOLD_OVER(128);
-    __m128i x;
-    std::size_t done;
-    if (length >= 64)
-    {
-        const __m128i over512 = ZEQKEL_FOLD_OVER(512);
-        __m128i x0 = FirstBlock(p);
-        __m128i x1 = Block(p + 16);
-        __m128i x2 = Block(p + 32);
-        __m128i x3 = Block(p + 48);
-        for (done = 64; done + 64 <= length; done += 64)
-        {
-            x0 = _mm_xor_si128(Fold(x0, over512), Block(p + done));
-            x1 = _mm_xor_si128(Fold(x1, over512), Block(p + done + 16));
-            x2 = _mm_xor_si128(Fold(x2, over512), Block(p + done + 32));
-            x3 = _mm_xor_si128(Fold(x3, over512), Block(p + done + 48));
-        }
-        x = _mm_xor_si128(
-            _mm_xor_si128(Fold(x0, ZEQKEL_FOLD_OVER(384)), Fold(x1, ZEQKEL_FOLD_OVER(256))),
-            _mm_xor_si128(Fold(x2, over128), x3));
-    }
-    else
-    {
-        x = FirstBlock(p);
-        done = 16;
-    }
-    for (; done + 16 <= length; done += 16)
-        x = _mm_xor_si128(Fold(x, over128), Block(p + done));
-    return FinishWithTail(x, p, length, done);
-}
-
-#undef ZEQKEL_FOLD_OVER
-
-// The engine is compiled for AVX as well: its three-operand forms of the same
-// 128-bit instructions save the register copies around each product.
-// Processors with the products but without AVX take the tables.
-bool DetectCarryless() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("avx");
-}
-
-// Set once at load, so that a hash costs no first-use check. A hash taken
-// before this file's statics are set up finds false and takes the tables,
-// which give the same result.
-const bool kCarrylessAvailable = DetectCarryless();
-
-inline bool CarrylessAvailable() noexcept
-{
-    return kCarrylessAvailable;
-}
-
-inline int CarrylessHashText(const unsigned char* p, std::size_t length) noexcept
-{
-    if (length == 0)
-        return -1;
-    if (length < 16)
-        return static_cast<int>(ShortCarrylessHash(p, length));
-    if (length < 32)
-        return static_cast<int>(OneBlockCarrylessHash(p, length));
-    return static_cast<int>(CarrylessHash(p, length));
-}
-#endif
 
 } // namespace
 
 // ---- construction ----
 
+// The empty constant's count is set immortal before the header is handed
+// out, once (a function's static is made under a lock, so threads that race
+// to the first use see the count set).
 unsigned int* ZEQKelString::EmptyHeader() noexcept
 {
-    static unsigned int* const header = &EmptyConstant().mCount;
+    static unsigned int* const header = [] {
+        unsigned int* const count = &EmptyConstant().mCount;
+        *count = cImmortalCount | (cImmortalCount >> 1);
+        return count;
+    }();
     return header;
 }
 
@@ -535,14 +169,13 @@ void ZEQKelString::Adopt(unsigned int* header) noexcept
         return;
     }
     mHeader = EmptyHeader();
-    mChars = const_cast<char*>(kEmptyText);
-    ++mHeader[0];
+    mChars = const_cast<char*>(cEmptyText);
 }
 
+// The empty constant's header is immortal: sharing it changes nothing.
 ZEQKelString::ZEQKelString() noexcept
-    : mChars(const_cast<char*>(kEmptyText)), mHeader(EmptyHeader())
+    : mChars(const_cast<char*>(cEmptyText)), mHeader(EmptyHeader())
 {
-    ++mHeader[0];
 }
 
 ZEQKelString::ZEQKelString(const char* text)
@@ -575,10 +208,7 @@ ZEQKelString::ZEQKelString(const char* text, unsigned int n)
 ZEQKelString::ZEQKelString(std::string_view text)
 {
     // Only the part before a NUL can be held: the characters end at the NUL.
-    std::size_t length = text.size();
-    if (length != 0)
-        if (const void* nul = std::memchr(text.data(), '\0', length))
-            length = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
+    const std::size_t length = PartBeforeNul(text);
     unsigned int* header = NewBlock(length);
     if (header && length != 0)
         std::memcpy(CharsOf(header), text.data(), length);
@@ -591,10 +221,10 @@ ZEQKelString::ZEQKelString(char c, unsigned int n)
     if (header)
     {
         char* const chars = CharsOf(header);
-        if (n < detail::kStringBlockRoom)
+        if (n < detail::cStringBlockRoom)
         {
             // One store of a fixed size, then the NUL again.
-            std::memset(chars, c, detail::kStringBlockRoom);
+            std::memset(chars, c, detail::cStringBlockRoom);
             chars[n] = '\0';
         }
         else
@@ -608,15 +238,81 @@ ZEQKelString::ZEQKelString(char c, unsigned int n)
 // by way of the thread's kept blocks.
 void ZEQKelString::FreeBlock(unsigned int* header) noexcept
 {
-    // The stored length never exceeds what the block was made for, and every
-    // block is at least a small block.
-    if (header[1] <= detail::kSmallBlockBytes - kBlockExtra)
+    // The stored length never exceeds what the block was made for, and a long
+    // text's block is never shortened in place to a short text (it moves into
+    // a small block instead): a short stored length is a small block's.
+    if (header[1] <= cSmallText)
         detail::GiveSmallBlock(header);
     else
         detail::CHeapFree(header);
 }
 
 // ---- assignment and concatenation ----
+
+namespace
+{
+
+// Whether a lone block of `stored` characters would, shortened in place to n,
+// look like a small block while it is a long one. FreeBlock keeps a block by
+// its stored length, so such a block moves into a small one instead.
+inline bool WouldLookSmall(unsigned int stored, std::size_t n) noexcept
+{
+    return stored > cSmallText && n <= cSmallText;
+}
+
+// Moves the first n characters of a lone long block into a new small block
+// and frees the long one; false, nothing changed, when the small block cannot
+// be had (the caller then shortens in place, and the long block may later be
+// kept as a small one: larger than needed, never too small).
+bool MoveIntoSmallBlock(char*& chars, unsigned int*& header, unsigned int n) noexcept
+{
+    unsigned int* const small = NewBlock(n);
+    if (!small)
+        return false;
+    std::memcpy(CharsOf(small), chars, n);
+    detail::CHeapFree(header);
+    header = small;
+    chars = CharsOf(small);
+    return true;
+}
+
+// The characters a lone block has room for: its real size less the header and
+// the NUL, or, where the C heap cannot tell, its stored length.
+std::size_t RoomOf(unsigned int* header) noexcept
+{
+    const std::size_t real = detail::RealBlockSize(header);
+    return real > cBlockExtra ? real - cBlockExtra : header[1];
+}
+
+} // namespace
+
+bool detail::AssignCharacters(ZEQKelString& s, const char* chars, std::size_t n) noexcept
+{
+    if (n > UINT_MAX - cBlockExtra)
+        return false;
+    // The stored length never passes the real size: asking the C heap is
+    // needed only for a longer text.
+    if (s.mHeader[0] == 1 && !WouldLookSmall(s.mHeader[1], n) &&
+        (n <= s.mHeader[1] || n <= RoomOf(s.mHeader)))
+    {
+        // memmove: the characters may be a part of this very string.
+        std::memmove(s.mChars, chars, n);
+        s.mChars[n] = '\0';
+        s.mHeader[1] = static_cast<unsigned int>(n);
+        return true;
+    }
+    unsigned int* header = nullptr;
+    if (n != 0) // no text needs no block: the empty string stands for it
+    {
+        header = NewBlock(n);
+        if (!header)
+            return false;
+        std::memcpy(CharsOf(header), chars, n);
+    }
+    s.Release(); // only now: chars may lie in the old block
+    s.Adopt(header);
+    return true;
+}
 
 ZEQKelString& ZEQKelString::operator=(const char* text)
 {
@@ -626,19 +322,11 @@ ZEQKelString& ZEQKelString::operator=(const char* text)
         swap(empty);
         return *this;
     }
-    const std::size_t length = std::strlen(text);
-    if (mHeader[0] == 1 && length <= mHeader[1])
+    if (!detail::AssignCharacters(*this, text, std::strlen(text)))
     {
-        // memmove: the text may be a part of this very string.
-        std::memmove(mChars, text, length + 1);
-        mHeader[1] = static_cast<unsigned int>(length);
-        return *this;
+        ZEQKelString empty; // as the constructor gives when the block cannot be had
+        swap(empty);
     }
-    unsigned int* header = NewBlock(length);
-    if (header)
-        std::memcpy(CharsOf(header), text, length);
-    Release(); // only now: text may lie in this string's old block
-    Adopt(header);
     return *this;
 }
 
@@ -736,9 +424,11 @@ char* ZEQKelString::data()
     return MakeOwner() ? mChars : nullptr;
 }
 
+// The stored length spares the measuring; the engine still stops the code
+// at a NUL inside the stored characters.
 int ZEQKelString::HashValue() const
 {
-    return HashValue(mChars);
+    return detail::HashEngineInUse().stored(mChars, mHeader[1]);
 }
 
 // ---- comparison ----
@@ -841,6 +531,8 @@ ZEQKelString& ZEQKelString::erase(unsigned int pos)
             swap(head);
         return *this;
     }
+    if (WouldLookSmall(mHeader[1], pos) && MoveIntoSmallBlock(mChars, mHeader, pos))
+        return *this;
     mChars[pos] = '\0';
     mHeader[1] = pos;
     return *this;
@@ -865,7 +557,9 @@ ZEQKelString& ZEQKelString::RemoveBlanks(int mode)
     if (MakeOwner())
     {
         RemoveBlanks(mChars, mode);
-        mHeader[1] = static_cast<unsigned int>(std::strlen(mChars));
+        const unsigned int length = static_cast<unsigned int>(std::strlen(mChars));
+        if (!WouldLookSmall(mHeader[1], length) || !MoveIntoSmallBlock(mChars, mHeader, length))
+            mHeader[1] = length;
     }
     return *this;
 }
@@ -937,57 +631,16 @@ void ZEQKelString::LowerCase(char* s)
         *s = static_cast<char>(LowerAscii(*s));
 }
 
-int detail::HashByTables(const char* s, std::size_t length) noexcept
-{
-    return static_cast<int>(
-        HashTail(0xFFFFFFFFu, reinterpret_cast<const unsigned char*>(s), length));
-}
-
-int detail::HashByCarrylessMultiplication(const char* s, std::size_t length) noexcept
-{
-#ifdef ZEQKEL_HASH_CARRYLESS
-    if (CarrylessAvailable())
-        return CarrylessHashText(reinterpret_cast<const unsigned char*>(s), length);
-#endif
-    return HashByTables(s, length);
-}
-
-int detail::HashCarrylessAvailable() noexcept
-{
-#ifdef ZEQKEL_HASH_CARRYLESS
-    return CarrylessAvailable() ? 1 : 0;
-#else
-    return 0;
-#endif
-}
-
-namespace
-{
-
-// The engine for this processor, inlined into both entry points so that a
-// hash of a short text takes one call after the length.
-inline int HashCharacters(const char* chars, std::size_t length) noexcept
-{
-    const unsigned char* const p = reinterpret_cast<const unsigned char*>(chars);
-#ifdef ZEQKEL_HASH_CARRYLESS
-    if (CarrylessAvailable())
-        return CarrylessHashText(p, length);
-#endif
-    return static_cast<int>(HashTail(0xFFFFFFFFu, p, length));
-}
-
-} // namespace
-
 int ZEQKelString::HashValue(const char* s)
 {
-    return HashCharacters(s, std::strlen(s));
+    return detail::HashEngineInUse().text(s, std::strlen(s));
 }
 
 // The same code for characters that need not end with a NUL (string views in
 // the hashed containers' lookups).
 int detail::ZEQKelHashText(const char* chars, std::size_t length) noexcept
 {
-    return HashCharacters(chars, length);
+    return HashEngineInUse().text(chars, length);
 }
 
 void ZEQKelString::RemoveBlanks(char* s, int mode)
@@ -1057,7 +710,7 @@ ZEQKelConstString::ZEQKelConstString(const char* text) noexcept
 // A null text, or one whose length does not fit the length word, gives a view
 // of the empty text.
 ZEQKelConstString::ZEQKelConstString(const char* text, std::size_t length, ConstViewTag) noexcept
-    : ZEQKelString(text && length <= UINT_MAX ? text : kEmptyText, &mCount, ConstViewTag{}),
+    : ZEQKelString(text && length <= UINT_MAX ? text : cEmptyText, &mCount, ConstViewTag{}),
       mCount(2), mLength(length <= UINT_MAX ? static_cast<unsigned int>(length) : 0)
 {
 }
@@ -1079,7 +732,24 @@ ZEQKelConstString::~ZEQKelConstString() {}
 
 const ZEQKelString& ZEQKelConstString::EmptyString()
 {
+    EmptyHeader(); // immortal before anyone shares it
     return EmptyConstant();
+}
+
+namespace
+{
+
+// Reaches the empty constant's header, which only strings may see.
+struct EmptyHeaderReader : ZEQKelString
+{
+    static unsigned int Count() noexcept { return *EmptyHeader(); }
+};
+
+} // namespace
+
+unsigned int detail::EmptyStringCount() noexcept
+{
+    return EmptyHeaderReader::Count();
 }
 
 // ---- end of string and constant string ------------------------------------
@@ -1088,223 +758,52 @@ const ZEQKelString& ZEQKelConstString::EmptyString()
 // The cache is one process-wide set of strings in byte-wise order, built at
 // load (after this file's cThisFile) and emptied at exit. An entry shares the
 // block of the text it was made from; CheckCache drops the entries whose block
-// the cache alone holds (count 1).
+// the cache alone holds (count 1). The tree is a private member of the cache,
+// and only CheckCache may drop its entries: the text index beside it
+// (ZEQKelStringIndexInternal.h) must never hold an entry the tree has dropped,
+// so every drop is followed by recording the kept entries afresh.
 //
-// A text is looked up before anything is built for it. First in a hash index
-// beside the tree: one probe into a flat table that keeps each entry's
-// address, hash and length, so a text already cached costs three memory
-// visits (the slot, the entry, its characters) instead of a node and a block
-// at every level of a descent. On a miss, the descent compares the entries'
-// characters with the text in place (the order of operator<), so a text
-// already cached still costs no allocation and no key copy. Only a new text
-// gets its block, which the new entry then holds.
-//
-// The index is a helper of the tree, never a second owner: it may lack
-// entries (when it could not grow), a lack only costs the descent, and it
-// never holds an entry the tree has dropped, because CheckCache, the only
-// place that drops entries, records the kept ones afresh.
+// A text is looked up before anything is built for it: first in the index,
+// then by a descent that compares the entries' characters with the text in
+// place (the order of operator<), so a text already cached still costs no
+// allocation and no key copy. Only a new text gets its block, which the new
+// entry then holds.
 //
 // Out of memory. When no entry can be made for a new text, CreateInCache
 // returns the cached empty text. So that there is one even then, the cache
 // keeps a spare entry holding the empty constant string, made at load and
 // remade after use, which can be linked in without allocating. The empty
-// constant string's count never drops to 1, so CheckCache keeps that entry.
-
-#include "ZEQKelRedBlackTree.h"
-#include "ZEQKelStringCacheInternal.h"
-
-#include <cstdint>
+// constant string is never held alone, so CheckCache keeps that entry.
 
 namespace
 {
 
-// One step of IndexHash: the word multiplied in, the high half folded down
-// so that the low bits, which pick the slot, depend on every bit.
-std::uint64_t MixWord(std::uint64_t h, std::uint64_t word) noexcept
-{
-    h = (h ^ word) * 0x9E3779B97F4A7C15ull;
-    return h ^ (h >> 32);
-}
-
-// The index's own hash of a text of known length. Nobody sees it, so it only
-// has to be quick on short texts and spread them over the slots: eight bytes
-// at a time; the last word overlaps the one before it (the length, mixed in
-// first, tells such texts apart).
-unsigned int IndexHash(const char* text, std::size_t length) noexcept
-{
-    std::uint64_t h = (length + 1) * 0xC2B2AE3D27D4EB4Full;
-    std::uint64_t word = 0;
-    if (length >= 8)
-    {
-        for (std::size_t i = 0; i + 8 < length; i += 8)
-        {
-            std::memcpy(&word, text + i, 8);
-            h = MixWord(h, word);
-        }
-        std::memcpy(&word, text + length - 8, 8);
-    }
-    else if (length >= 4)
-    {
-        std::uint32_t low = 0;
-        std::uint32_t high = 0;
-        std::memcpy(&low, text, 4);
-        std::memcpy(&high, text + length - 4, 4);
-        word = (static_cast<std::uint64_t>(high) << 32) | low;
-    }
-    else if (length > 0)
-    {
-        const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text);
-        word = (static_cast<std::uint64_t>(bytes[0]) << 16) |
-               (static_cast<std::uint64_t>(bytes[length / 2]) << 8) | bytes[length - 1];
-    }
-    h = MixWord(h, word) * 0xFF51AFD7ED558CCDull;
-    return static_cast<unsigned int>(h ^ (h >> 29));
-}
-
-unsigned int IndexHash(const ZEQKelString& entry) noexcept
-{
-    return IndexHash(entry.c_str(), entry.length());
-}
-
-// An open-addressing table of the entries' strings (inside the tree's nodes)
-// with linear probing: a power-of-two number of slots, at most three
-// quarters of them used, so that a probe always ends at a free slot. Its
-// storage comes from ZEQKelMalloc_F (zero slots are free ones). Nothing is
-// ever taken out singly: Clear forgets all.
-class TextIndex
-{
-public:
-    TextIndex() : mSlots(nullptr), mCapacity(0), mCount(0) { Rehash(kMinCapacity); }
-    ~TextIndex()
-    {
-        void* slots = mSlots;
-        ZEQKelFree_F(&slots, 0, nullptr);
-        mSlots = nullptr;
-        mCapacity = 0;
-        mCount = 0;
-    }
-    TextIndex(const TextIndex&) = delete;
-    TextIndex& operator=(const TextIndex&) = delete;
-
-    // The recorded entry equal to the text of `length` characters, or null.
-    const ZEQKelString* Find(const char* text, unsigned int length,
-                             unsigned int hash) const noexcept
-    {
-        if (mCapacity == 0)
-            return nullptr;
-        const unsigned int mask = mCapacity - 1;
-        for (unsigned int i = hash & mask;; i = (i + 1) & mask)
-        {
-            const Slot& slot = mSlots[i];
-            if (!slot.entry)
-                return nullptr;
-            if (slot.hash == hash && slot.length == length &&
-                std::memcmp(slot.entry->c_str(), text, length) == 0)
-                return slot.entry;
-        }
-    }
-
-    // Records an entry not recorded yet. A full index grows first when
-    // `mayGrow` allows it; one that cannot grow leaves the entry out.
-    void Record(const ZEQKelString& entry, unsigned int hash, bool mayGrow) noexcept
-    {
-        if (Room() == 0 && !(mayGrow && Grow()))
-            return;
-        Place(Slot{&entry, hash, entry.length()});
-        ++mCount;
-    }
-
-    // Forgets every entry and keeps the slots.
-    void Clear() noexcept
-    {
-        if (mSlots)
-            std::memset(static_cast<void*>(mSlots), 0, sizeof(Slot) * mCapacity);
-        mCount = 0;
-    }
-
-    // Shrinks to the smallest table the recorded entries fill at most half,
-    // when that is smaller (a failed shrink keeps the larger table).
-    void Fit() noexcept
-    {
-        std::size_t wanted = kMinCapacity;
-        while (wanted < 2 * std::size_t{mCount})
-            wanted *= 2;
-        if (wanted < mCapacity)
-            Rehash(wanted);
-    }
-
-    // The number of entries recorded, and of those it takes before growing.
-    unsigned int Count() const noexcept { return mCount; }
-    unsigned int Room() const noexcept
-    {
-        const unsigned int most = mCapacity / 4 * 3;
-        return mCount < most ? most - mCount : 0;
-    }
-
-private:
-    // 16 bytes: the hash and the length settle nearly every probe that does
-    // not match without a visit to the entry.
-    struct Slot
-    {
-        const ZEQKelString* entry; // null: a free slot
-        unsigned int hash;
-        unsigned int length;
-    };
-
-    static constexpr std::size_t kMinCapacity = 64;
-
-    // Doubles the slots; false when they cannot be had.
-    bool Grow() noexcept
-    {
-        return Rehash(mCapacity == 0 ? kMinCapacity : 2 * std::size_t{mCapacity});
-    }
-
-    // Puts a slot into the first free place of its probe sequence.
-    void Place(const Slot& slot) noexcept
-    {
-        const unsigned int mask = mCapacity - 1;
-        unsigned int i = slot.hash & mask;
-        while (mSlots[i].entry)
-            i = (i + 1) & mask;
-        mSlots[i] = slot;
-    }
-
-    // Moves the recorded entries into a table of `capacity` slots; false,
-    // keeping the table as it is, when that cannot be had.
-    bool Rehash(std::size_t capacity) noexcept
-    {
-        unsigned int bytes = 0;
-        if (!detail::ByteCount(capacity, sizeof(Slot), 0, bytes))
-            return false;
-        Slot* const slots = static_cast<Slot*>(ZEQKelMalloc_F(bytes, 0, nullptr));
-        if (!slots)
-            return false;
-        Slot* const old = mSlots;
-        const unsigned int oldCapacity = mCapacity;
-        mSlots = slots;
-        mCapacity = static_cast<unsigned int>(capacity);
-        for (unsigned int i = 0; i < oldCapacity; ++i)
-            if (old[i].entry)
-                Place(old[i]);
-        void* oldSlots = old;
-        ZEQKelFree_F(&oldSlots, 0, nullptr);
-        return true;
-    }
-
-    Slot* mSlots;
-    unsigned int mCapacity; // a power of two, or 0 without a table
-    unsigned int mCount;
-};
-
 using StringSet = ZEQKelSet<ZEQKelString, ZEQKelLess<ZEQKelString>>;
 
-class StringCache final : public StringSet
+// The byte-wise order of a text of `length` characters against an entry
+// (whose stored length is its text's), as operator< orders the entries. The
+// first bytes, which most often differ, are compared in place.
+int KeyOrder(const char* text, std::size_t length, const ZEQKelString& entry) noexcept
+{
+    const unsigned char x = static_cast<unsigned char>(length != 0 ? text[0] : '\0');
+    const unsigned char y = static_cast<unsigned char>(entry.c_str()[0]);
+    if (x != y)
+        return x < y ? -1 : 1;
+    const std::size_t other = entry.length();
+    const int order = std::memcmp(text, entry.c_str(), length < other ? length : other);
+    if (order != 0)
+        return order;
+    return length < other ? -1 : (length > other ? 1 : 0);
+}
+
+// The tree with the node-level steps the cache needs.
+class CacheTree final : public StringSet
 {
 public:
-    StringCache() : mSpare(nullptr) { RefillSpare(); }
-    ~StringCache() override { delete mSpare; }
-    StringCache(const StringCache&) = delete;
-    StringCache& operator=(const StringCache&) = delete;
+    CacheTree() : mSpare(nullptr) { RefillSpare(); }
+    ~CacheTree() override { delete mSpare; }
+    CacheTree(const CacheTree&) = delete;
+    CacheTree& operator=(const CacheTree&) = delete;
 
     // Makes a new spare entry when the last one was used.
     void RefillSpare()
@@ -1313,41 +812,45 @@ public:
             mSpare = new Node(Nil(), red, ZEQKelString());
     }
 
-    // The entry equal to text (not null), found or made; null when it cannot
-    // be made.
-    const ZEQKelString* Lookup(const char* text)
+    // The entry equal to the `length` characters of text, found by a descent
+    // or made; null when it cannot be made.
+    const ZEQKelString* FindOrEnter(const char* text, std::size_t length)
     {
-        const std::size_t length = std::strlen(text);
-        if (static_cast<unsigned int>(length) != length)
-        {
-            // Longer than any block holds: the tree alone tells.
-            const iterator entry = FindOrEnter(text);
-            return entry == end() ? nullptr : &*entry;
-        }
-        const unsigned int hash = IndexHash(text, length);
-        if (const ZEQKelString* indexed =
-                mIndex.Find(text, static_cast<unsigned int>(length), hash))
-            return indexed;
-        const unsigned int entriesBefore = size();
-        const iterator entry = FindOrEnter(text);
-        if (entry == end())
+        if (!End())
             return nullptr;
-        // A text found in the tree costs no allocation: its record waits for
-        // room that a new text makes.
-        mIndex.Record(*entry, hash, size() != entriesBefore);
-        return &*entry;
+        ZEQKelRbtBase::Node* const nil = Nil();
+        ZEQKelRbtBase::Node* parent = End();
+        bool asLeft = true; // under the header a first node goes to the left
+        for (ZEQKelRbtBase::Node* node = Root(); node != nil;)
+        {
+            const ZEQKelString& entry = static_cast<Node*>(node)->mValue;
+            const int order = KeyOrder(text, length, entry);
+            if (order == 0)
+                return &entry;
+            parent = node;
+            asLeft = order < 0;
+            node = asLeft ? node->mLeft : node->mRight;
+        }
+        const ZEQKelString entryText(std::string_view(text, length));
+        if (entryText.c_str() == ZEQKelConstString::EmptyString().c_str())
+            return nullptr; // no block: the empty string stands in for it
+        Node* const entry = new Node(parent, red, entryText);
+        if (!entry)
+            return nullptr;
+        Link(entry, parent, asLeft ? 1 : 0);
+        return &entry->mValue;
     }
 
-    // The entry of the empty text: found, or made from the spare; end() when
+    // The entry of the empty text: found, or made from the spare; null when
     // there is neither.
-    iterator EmptyTextEntry()
+    const ZEQKelString* EmptyTextEntry()
     {
         // The empty text is the smallest string.
-        iterator first = begin();
+        const_iterator first = begin();
         if (first != end() && first->empty())
-            return first;
+            return &*first;
         if (!mSpare || !End())
-            return end();
+            return nullptr;
         Node* entry = mSpare;
         mSpare = nullptr;
         // The smallest node has no left child; in an empty tree LeftMost() is
@@ -1355,101 +858,131 @@ public:
         ZEQKelRbtBase::Node* parent = LeftMost();
         entry->mParent = parent;
         Link(entry, parent, 1);
-        return iterator(entry);
+        return &entry->mValue;
     }
 
-    // CheckCache's walk: forget the index first, record each kept entry.
-    void ForgetIndex() noexcept { mIndex.Clear(); }
-    void Reindex(const ZEQKelString& kept) noexcept { mIndex.Record(kept, IndexHash(kept), true); }
-    void FitIndex() noexcept { mIndex.Fit(); }
-
-    const TextIndex& Index() const noexcept { return mIndex; }
+    // Exchanges the texts of two entries, which breaks the order (for the
+    // test suite's checks of the checks).
+    void SwapValues(iterator a, iterator b) noexcept
+    {
+        const_cast<ZEQKelString&>(*a).swap(const_cast<ZEQKelString&>(*b));
+    }
 
 private:
-    // The entry equal to text, found by a descent or made; end() when it
-    // cannot be made.
-    iterator FindOrEnter(const char* text)
+    Node* mSpare;
+};
+
+class StringCache
+{
+public:
+    StringCache() = default;
+    StringCache(const StringCache&) = delete;
+    StringCache& operator=(const StringCache&) = delete;
+
+    // The entry equal to the `length` characters of text (no NUL among them),
+    // found or made; null when it cannot be made.
+    const ZEQKelString* Lookup(const char* text, std::size_t length)
     {
-        if (!End())
-            return end();
-        ZEQKelRbtBase::Node* const nil = Nil();
-        ZEQKelRbtBase::Node* parent = End();
-        bool asLeft = true; // under the header a first node goes to the left
-        for (ZEQKelRbtBase::Node* node = Root(); node != nil;)
-        {
-            const int order =
-                detail::ZEQKelTextOrder(text, static_cast<Node*>(node)->mValue.c_str());
-            if (order == 0)
-                return iterator(node);
-            parent = node;
-            asLeft = order < 0;
-            node = asLeft ? node->mLeft : node->mRight;
-        }
-        const ZEQKelString entryText(text);
-        if (entryText.c_str() == ZEQKelConstString::EmptyString().c_str())
-            return end(); // no block: the empty string stands in for it
-        Node* const entry = new Node(parent, red, entryText);
-        if (!entry)
-            return end();
-        Link(entry, parent, asLeft ? 1 : 0);
-        return iterator(entry);
+        mTree.RefillSpare();
+        if (static_cast<unsigned int>(length) != length)
+            return mTree.FindOrEnter(text, length); // longer than any block: the tree alone
+        const unsigned int hash = detail::IndexHash(text, length);
+        if (const ZEQKelString* indexed =
+                mIndex.Find(text, static_cast<unsigned int>(length), hash))
+            return indexed;
+        const unsigned int entriesBefore = mTree.size();
+        const ZEQKelString* const entry = mTree.FindOrEnter(text, length);
+        // A text found in the tree costs no allocation: its record waits for
+        // room that a new text makes.
+        if (entry)
+            mIndex.Record(*entry, hash, mTree.size() != entriesBefore);
+        return entry;
     }
 
-    Node* mSpare;
-    TextIndex mIndex;
+    // The cached empty text; null when the cache has none and cannot make one.
+    const ZEQKelString* EmptyText() { return mTree.EmptyTextEntry(); }
+
+    const StringSet& Tree() const noexcept { return mTree; }
+    const detail::TextIndex& Index() const noexcept { return mIndex; }
+
+private:
+    friend void ZEQKelString::CheckCache();
+    friend void detail::StringCacheBreak(detail::CacheBreakage);
+
+    // Drops the entries that `drop` picks, then records the kept ones afresh.
+    template <typename Pick> void DropEntries(Pick drop)
+    {
+        mIndex.Clear();
+        for (StringSet::iterator entry = mTree.begin(); entry != mTree.end();)
+        {
+            if (drop(*entry))
+                entry = mTree.erase(entry);
+            else
+            {
+                Reindex(*entry);
+                ++entry;
+            }
+        }
+        mIndex.Fit();
+    }
+
+    // The empty text is never looked up in the index (it has the spare's
+    // entry), so that the entry it keeps after memory ran out leaves the
+    // index empty and its table free to go.
+    void Reindex(const ZEQKelString& kept) noexcept
+    {
+        if (kept.length() != 0)
+            mIndex.Record(kept, detail::IndexHash(kept.c_str(), kept.length()), true);
+    }
+
+    CacheTree mTree;
+    detail::TextIndex mIndex;
 };
 
 StringCache gStringCache;
 
+const ZEQKelString& CachedText(const char* text, std::size_t length)
+{
+    if (length != 0)
+        if (const ZEQKelString* entry = gStringCache.Lookup(text, length))
+            return *entry;
+    if (const ZEQKelString* empty = gStringCache.EmptyText())
+        return *empty;
+    // No cache at all (its header or spare could not be had at load and
+    // cannot be had now): an empty string of the cache's own.
+    static const ZEQKelString cNoCache;
+    return cNoCache;
+}
+
 } // namespace
 
+// A null text stands for the empty string, which needs no block: the spare
+// entry holds it.
 const ZEQKelString& ZEQKelString::CreateInCache(const char* text)
 {
-    gStringCache.RefillSpare();
-    // A null text stands for the empty string, which needs no block: the
-    // spare entry holds it.
-    if (text)
-        if (const ZEQKelString* entry = gStringCache.Lookup(text))
-            return *entry;
-    StringSet::iterator entry = gStringCache.EmptyTextEntry();
-    if (entry == gStringCache.end())
-    {
-        // No cache at all (its header or spare could not be had at load and
-        // cannot be had now): an empty string of the cache's own.
-        static const ZEQKelString cNoCache;
-        return cNoCache;
-    }
-    return *entry;
+    return CachedText(text, text ? std::strlen(text) : 0);
+}
+
+const ZEQKelString& ZEQKelString::CreateInCache(std::string_view text)
+{
+    return CachedText(text.data(), PartBeforeNul(text));
 }
 
 void ZEQKelString::CheckCache()
 {
-    if (gStringCache.empty())
+    if (gStringCache.Tree().empty())
         return;
-    gStringCache.ForgetIndex();
-    for (StringSet::iterator entry = gStringCache.begin(); entry != gStringCache.end();)
-    {
-        if (entry->mHeader[0] == 1)
-        {
-            entry = gStringCache.erase(entry);
-        }
-        else
-        {
-            gStringCache.Reindex(*entry);
-            ++entry;
-        }
-    }
-    gStringCache.FitIndex();
+    gStringCache.DropEntries([](const ZEQKelString& entry) { return entry.mHeader[0] == 1; });
 }
 
 unsigned int detail::StringCacheSize()
 {
-    return gStringCache.size();
+    return gStringCache.Tree().size();
 }
 
 int detail::StringCacheIsValid()
 {
-    return gStringCache.IsValid();
+    return gStringCache.Tree().IsValid();
 }
 
 unsigned int detail::StringCacheIndexed()
@@ -1462,23 +995,58 @@ unsigned int detail::StringCacheIndexRoom()
     return gStringCache.Index().Room();
 }
 
+unsigned int detail::StringCacheIndexCapacity()
+{
+    return gStringCache.Index().Capacity();
+}
+
 int detail::StringCacheIndexIsValid()
 {
     // Each recorded entry is found under its own text, and every record
     // belongs to an entry of the tree: no stale or doubled record.
-    const TextIndex& index = gStringCache.Index();
+    const detail::TextIndex& index = gStringCache.Index();
     unsigned int found = 0;
-    for (StringSet::const_iterator entry = gStringCache.begin(); entry != gStringCache.end();
-         ++entry)
+    const StringSet& tree = gStringCache.Tree();
+    for (StringSet::const_iterator entry = tree.begin(); entry != tree.end(); ++entry)
     {
-        const ZEQKelString* const indexed =
-            index.Find(entry->c_str(), entry->length(), IndexHash(*entry));
+        const ZEQKelString* const indexed = index.Find(
+            entry->c_str(), entry->length(), IndexHash(entry->c_str(), entry->length()));
         if (indexed && indexed != &*entry)
             return 0;
         if (indexed)
             ++found;
     }
     return found == index.Count() ? 1 : 0;
+}
+
+void detail::StringCacheBreak(CacheBreakage breakage)
+{
+    // A string of its own, which the tree never holds.
+    static const ZEQKelString cStray("a text the tree lacks");
+    StringCache& cache = gStringCache;
+    switch (breakage)
+    {
+    case CacheBreakage::cStrayRecord:
+        cache.mIndex.Record(cStray, IndexHash(cStray.c_str(), cStray.length()), true);
+        break;
+    case CacheBreakage::cDoubledRecord:
+        for (const ZEQKelString& entry : cache.mTree)
+            if (entry.length() != 0)
+            {
+                cache.Reindex(entry);
+                break;
+            }
+        break;
+    case CacheBreakage::cSwappedEntries:
+        if (cache.mTree.size() >= 2)
+            cache.mTree.SwapValues(cache.mTree.begin(), ++cache.mTree.begin());
+        break;
+    case CacheBreakage::cRepair:
+        if (cache.mTree.size() >= 2 && !cache.mTree.IsValid())
+            cache.mTree.SwapValues(cache.mTree.begin(), ++cache.mTree.begin());
+        cache.DropEntries([](const ZEQKelString&) { return false; });
+        break;
+    }
 }
 
 // ---- end of string cache --------------------------------------------------

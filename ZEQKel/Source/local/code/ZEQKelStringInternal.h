@@ -1,27 +1,35 @@
-// The string's block room and hash engines, for the library's own files and
-// the test suite. Not exported.
+// The string's block layout, for the library's own files and the test suite.
+// Not exported.
 #ifndef ZEQKEL_STRINGINTERNAL_H
 #define ZEQKEL_STRINGINTERNAL_H
 
-#include "ZEQKelInternal.h"
+#include "ZEQKelKeptBlocksInternal.h"
 
 #include <cstddef>
+
+class ZEQKelString;
 
 namespace detail
 {
 
+// A block: a header of two 32-bit words (count, stored length), then the
+// characters and their NUL.
+constexpr std::size_t cBlockHeaderBytes = 2 * sizeof(unsigned int);
+
 // Every string block has room for at least this many bytes at its characters
 // (the text and its NUL), however short its text: a short text may be
 // written with one copy of this fixed size and its NUL then put behind it.
-constexpr std::size_t kStringBlockRoom = kSmallBlockBytes - 2 * sizeof(unsigned int);
+constexpr std::size_t cStringBlockRoom = cSmallBlockBytes - cBlockHeaderBytes;
 
-// The string hash of the `length` characters at s, with the byte tables.
-int HashByTables(const char* s, std::size_t length) noexcept;
-// The same hash by carry-less multiplication where the processor has it,
-// otherwise by the tables.
-int HashByCarrylessMultiplication(const char* s, std::size_t length) noexcept;
-// 1 when the processor's carry-less multiplication is used.
-int HashCarrylessAvailable() noexcept;
+// Assigns the n characters at chars, taken as they are, to s: into s's own
+// block when s holds it alone and the block's real size has the room (no
+// new block, no free), into a new block otherwise. The characters may lie in
+// s's own block. False, s unchanged, when memory ran out or n passes the
+// 32-bit length.
+bool AssignCharacters(ZEQKelString& s, const char* chars, std::size_t n) noexcept;
+
+// The empty constant string's count, which nothing changes.
+unsigned int EmptyStringCount() noexcept;
 
 } // namespace detail
 
