@@ -68,9 +68,7 @@ const char* const cPhaseNames[cPhaseCount] = {"parse", "sort", "geometry", "mate
 
 // Why a phase's library side cannot come closer than its definition allows.
 const char* const cFixedCosts[cPhaseCount] = {
-    "ZEQKelString::StrTok is the C library's strtok by definition (the std side splits with "
-    "std::string_view)",
-    nullptr, nullptr,
+    nullptr, nullptr, nullptr,
     "an insertion into ZEQKelSet<ZEQKelString> copies the key into its new node by definition "
     "(a shared string: a reference count, not the text)",
     nullptr};
@@ -200,9 +198,7 @@ public:
     __attribute__((noinline)) void Parse(const char* path)
     {
         ZEQKelFile deck(ZEQKelString(path), "r");
-        // A deck line is short, and StrTok writes into the line: a buffer on
-        // the stack parses about a quarter faster here than reading each line
-        // into a ZEQKelString and tokenizing its data().
+        // A deck line is short: a buffer on the stack, tokenized where it lies.
         char line[512];
         enum
         {
@@ -213,25 +209,26 @@ public:
         } section = cHeader;
         while (section != cEnd && deck.GetLine(line, sizeof line, 0))
         {
-            const char* token = ZEQKelString::StrTok(line, cDelimiters);
-            if (!token || token[0] == '*')
+            ZEQKelTokenizer fields(line, cDelimiters);
+            std::string_view token;
+            if (!fields.Next(token) || token[0] == '*')
                 continue;
-            if (std::strcmp(token, "NODES") == 0 || std::strcmp(token, "ELEMENTS") == 0)
+            if (token == "NODES" || token == "ELEMENTS")
             {
                 section = token[0] == 'N' ? cNodes : cElements;
-                const char* count = ZEQKelString::StrTok(nullptr, cDelimiters);
-                const unsigned int n = count ? static_cast<unsigned int>(IntOf(count)) : 0;
+                std::string_view count;
+                const unsigned int n = fields.Next(count) ? static_cast<unsigned int>(IntOf(count)) : 0;
                 if (section == cNodes)
                     ReserveNodes(n);
                 else
                     ReserveElements(n);
             }
-            else if (std::strcmp(token, "END") == 0)
+            else if (token == "END")
                 section = cEnd;
             else if (section == cNodes)
-                ParseNode(token);
+                ParseNode(token, fields);
             else if (section == cElements)
-                ParseElement(token);
+                ParseElement(token, fields);
             else
                 ++mBadLines;
         }
@@ -401,14 +398,14 @@ private:
         mFirstNode.push_back(0);
     }
 
-    void ParseNode(const char* token)
+    void ParseNode(std::string_view token, ZEQKelTokenizer& fields)
     {
         const int number = IntOf(token);
         double xyz[3];
         for (double& coordinate : xyz)
         {
-            const char* value = ZEQKelString::StrTok(nullptr, cDelimiters);
-            if (!value)
+            std::string_view value;
+            if (!fields.Next(value))
             {
                 ++mBadLines;
                 return;
@@ -425,20 +422,19 @@ private:
             mCoordinates.push_back(coordinate);
     }
 
-    void ParseElement(const char* token)
+    void ParseElement(std::string_view token, ZEQKelTokenizer& fields)
     {
         const int number = IntOf(token);
-        const char* type = ZEQKelString::StrTok(nullptr, cDelimiters);
-        const char* material = type ? ZEQKelString::StrTok(nullptr, cDelimiters) : nullptr;
-        if (!material)
+        std::string_view type, material;
+        if (!fields.Next(type) || !fields.Next(material))
         {
             ++mBadLines;
             return;
         }
         const unsigned int start = mConnectivity.size();
         bool known = true;
-        const char* node;
-        while (known && (node = ZEQKelString::StrTok(nullptr, cDelimiters)) != nullptr)
+        std::string_view node;
+        while (known && fields.Next(node))
         {
             const ZEQKelHashMap<int, int>::iterator found = mNodeIndex.find(IntOf(node));
             known = found != mNodeIndex.end();
