@@ -73,6 +73,8 @@ ZEQKEL_EXPORT double LibrarySum(double a, double b);
 ZEQKEL_EXPORT double LibraryDifference(double a, double b);
 /// a * b as the library rounds it, out of line.
 ZEQKEL_EXPORT double LibraryProduct(double a, double b);
+/// The square root of a, correctly rounded, out of line.
+ZEQKEL_EXPORT double LibrarySquareRoot(double a);
 
 #if ZEQKEL_EXACT_INLINE_ARITHMETIC
 /// Two doubles in one SSE register.
@@ -232,6 +234,22 @@ inline void ExactDotProducts(double& out0, double& out1, const double (&a0)[3],
 }
 #endif
 
+#if ZEQKEL_EXACT_INLINE_ARITHMETIC
+/// The square root of a, correctly rounded: the one SSE instruction, which
+/// no flag of the caller's can replace by an estimate.
+inline double ExactSquareRoot(double a)
+{
+    a = Opaque(a);
+    return Opaque(__builtin_sqrt(a));
+}
+#else
+/// The square root of a, correctly rounded.
+inline double ExactSquareRoot(double a)
+{
+    return LibrarySquareRoot(a);
+}
+#endif
+
 /// The dot product a . b as z*z' + y*y' first and then x*x' added, every
 /// product and sum rounded once.
 inline double ExactDotProduct(const double (&a)[3], const double (&b)[3])
@@ -367,10 +385,14 @@ public:
     /// A new vector (-x, -y, -z); this one is unchanged. Exact, so inline.
     ZEQKel3DVector operator-() const { return ZEQKel3DVector(-mX, -mY, -mZ); }
 
-    /// x*x + y*y + z*z, with z*z + y*y formed first.
-    double SquareNorm() const;
-    /// The square root of SquareNorm().
-    double Norm() const;
+    /// x*x + y*y + z*z, with z*z + y*y formed first. Inline, fenced.
+    double SquareNorm() const
+    {
+        const double v[3] = {mX, mY, mZ};
+        return detail::ExactDotProduct(v, v);
+    }
+    /// The square root of SquareNorm(), correctly rounded. Inline, fenced.
+    double Norm() const { return detail::ExactSquareRoot(SquareNorm()); }
     /// Scales to length 1 by the reciprocal of the norm; the zero vector
     /// stays. Returns this vector.
     const ZEQKel3DVector& Normalize();

@@ -65,15 +65,17 @@ const ZEQKel3DVector& ZEQKel3DVector::operator/=(double d)
     return *this;
 }
 
-double ZEQKel3DVector::SquareNorm() const
+namespace
 {
-    return detail::DotProduct(*this, *this);
-}
 
-double ZEQKel3DVector::Norm() const
-{
-    return detail::Norm(*this);
-}
+// The norms were exported functions before they moved into the header, and
+// programs built then still call them. Naming them here makes the library
+// emit them, with the class's export.
+using Measure = double (ZEQKel3DVector::*)() const;
+[[maybe_unused]] __attribute__((used)) const Measure cMeasures[] = {&ZEQKel3DVector::SquareNorm,
+                                                                    &ZEQKel3DVector::Norm};
+
+} // namespace
 
 const ZEQKel3DVector& ZEQKel3DVector::Normalize()
 {
@@ -151,6 +153,11 @@ double LibraryDifference(double a, double b)
 double LibraryProduct(double a, double b)
 {
     return a * b;
+}
+
+double LibrarySquareRoot(double a)
+{
+    return std::sqrt(a);
 }
 
 // Writes value's shortest round-trip text; a double never needs more than 24
