@@ -62,8 +62,11 @@ public:
         return ZEQKel3DMatrix(ZEQKel3DVector(d, 0.0, 0.0), ZEQKel3DVector(0.0, d, 0.0),
                               ZEQKel3DVector(0.0, 0.0, d));
     }
-    /// The outer product a b^T: element (i, j) is a[i] * b[j].
-    static ZEQKel3DMatrix OuterProduct(const ZEQKel3DVector& a, const ZEQKel3DVector& b);
+    /// The outer product a b^T: element (i, j) is a[i] * b[j]. Inline, fenced.
+    static ZEQKel3DMatrix OuterProduct(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
+    {
+        return ZEQKel3DMatrix(b * a.X(), b * a.Y(), b * a.Z());
+    }
 
     /// Copies the nine elements; returns this matrix.
     ZEQKel3DMatrix& operator=(const ZEQKel3DMatrix& other)

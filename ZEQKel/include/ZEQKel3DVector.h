@@ -412,8 +412,13 @@ private:
 
 #pragma GCC diagnostic pop
 
-/// Dot product, a.z*b.z + a.y*b.y formed first.
-ZEQKEL_EXPORT double operator*(const ZEQKel3DVector& a, const ZEQKel3DVector& b);
+/// Dot product, a.z*b.z + a.y*b.y formed first. Inline, fenced.
+ZEQKEL_EXPORT inline double operator*(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
+{
+    const double u[3] = {a.X(), a.Y(), a.Z()};
+    const double v[3] = {b.X(), b.Y(), b.Z()};
+    return detail::ExactDotProduct(u, v);
+}
 /// Cross product a x b.
 ZEQKEL_EXPORT ZEQKel3DVector operator^(const ZEQKel3DVector& a, const ZEQKel3DVector& b);
 /// Cross product a x b, the same as a ^ b.

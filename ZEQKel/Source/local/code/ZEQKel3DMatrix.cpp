@@ -57,9 +57,10 @@ ZEQKel3DMatrix::ZEQKel3DMatrix(double angle, unsigned int axis)
 namespace
 {
 
-// The sums, differences and scalings were exported functions before they
-// moved into the header, and programs built then still call them. Naming them
-// here makes the library emit them, with the class's export.
+// The sums, differences, scalings and the outer product were exported
+// functions before they moved into the header, and programs built then still
+// call them. Naming them here makes the library emit them, with the class's
+// export.
 using Accumulation = ZEQKel3DMatrix& (ZEQKel3DMatrix::*)(const ZEQKel3DMatrix&);
 using Combination = ZEQKel3DMatrix (ZEQKel3DMatrix::*)(const ZEQKel3DMatrix&) const;
 [[maybe_unused]] __attribute__((used)) const Accumulation cAccumulations[] = {
@@ -72,6 +73,8 @@ using Combination = ZEQKel3DMatrix (ZEQKel3DMatrix::*)(const ZEQKel3DMatrix&) co
     const = &ZEQKel3DMatrix::operator*;
 [[maybe_unused]] __attribute__((used)) ZEQKel3DVector (ZEQKel3DMatrix::*const cApplied)(
     const ZEQKel3DVector&) const = &ZEQKel3DMatrix::operator*;
+[[maybe_unused]] __attribute__((used)) ZEQKel3DMatrix (*const cOuterProduct)(
+    const ZEQKel3DVector&, const ZEQKel3DVector&) = &ZEQKel3DMatrix::OuterProduct;
 
 ZEQKel3DMatrix TransposeOf(const ZEQKel3DMatrix& m)
 {
@@ -139,12 +142,6 @@ bool InvertInto(const ZEQKel3DMatrix& m, ZEQKel3DMatrix& out)
 }
 
 } // namespace
-
-ZEQKel3DMatrix ZEQKel3DMatrix::OuterProduct(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
-{
-    return ZEQKel3DMatrix(detail::Scaled(b, a.X()), detail::Scaled(b, a.Y()),
-                          detail::Scaled(b, a.Z()));
-}
 
 ZEQKel3DMatrix ZEQKel3DMatrix::Transpose() const
 {

@@ -68,12 +68,14 @@ const ZEQKel3DVector& ZEQKel3DVector::operator/=(double d)
 namespace
 {
 
-// The norms were exported functions before they moved into the header, and
-// programs built then still call them. Naming them here makes the library
-// emit them, with the class's export.
+// The norms and the dot product were exported functions before they moved
+// into the header, and programs built then still call them. Naming them here
+// makes the library emit them, with the class's export.
 using Measure = double (ZEQKel3DVector::*)() const;
 [[maybe_unused]] __attribute__((used)) const Measure cMeasures[] = {&ZEQKel3DVector::SquareNorm,
                                                                     &ZEQKel3DVector::Norm};
+using Product = double (*)(const ZEQKel3DVector&, const ZEQKel3DVector&);
+[[maybe_unused]] __attribute__((used)) const Product cDotProduct = &operator*;
 
 } // namespace
 
@@ -114,11 +116,6 @@ ZEQKelString ZEQKel3DVector::dump() const
         return ZEQKelString();
     const unsigned int length = printed < int(sizeof text) ? unsigned(printed) : sizeof text - 1;
     return ZEQKelString(text, length);
-}
-
-double operator*(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
-{
-    return detail::DotProduct(a, b);
 }
 
 ZEQKel3DVector operator^(const ZEQKel3DVector& a, const ZEQKel3DVector& b)
