@@ -84,7 +84,7 @@ bool NeedsNoEscape(unsigned char c)
 }
 
 // Text composed in a fixed buffer and written out through a descriptor.
-// Callers compose at most kRoomPerItem bytes between two calls of Reserve.
+// Callers compose at most cRoomPerItem bytes between two calls of Reserve.
 // All zero is closed and empty, so that the objects below are ready before
 // any static constructor runs (the settings are read by the first source
 // file object built, in whichever file that is) and take no room in the
@@ -92,7 +92,7 @@ bool NeedsNoEscape(unsigned char c)
 class Output
 {
 public:
-    static const std::size_t kRoomPerItem = 4096;
+    static const std::size_t cRoomPerItem = 4096;
 
     bool Open(const char* path, const char* what)
     {
@@ -106,7 +106,7 @@ public:
     // Makes room for one item, writing out what is buffered when needed.
     void Reserve()
     {
-        if (sizeof mBuffer - mUsed < kRoomPerItem)
+        if (sizeof mBuffer - mUsed < cRoomPerItem)
             Flush();
     }
 
