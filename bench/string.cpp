@@ -20,15 +20,15 @@
 namespace
 {
 
-const char kText100[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+const char cText100[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
                         "-the-rest-of-a-hundred-characters.....";
-static_assert(sizeof kText100 - 1 == 100, "a text of 100 characters");
+static_assert(sizeof cText100 - 1 == 100, "a text of 100 characters");
 
 // ---- copies, assignments, returns ----
 
 void Copy_ZEQKel(benchmark::State& state)
 {
-    const ZEQKelString source(kText100);
+    const ZEQKelString source(cText100);
     for (auto _ : state)
     {
         ZEQKelString copy(source);
@@ -38,7 +38,7 @@ void Copy_ZEQKel(benchmark::State& state)
 
 void Copy_std(benchmark::State& state)
 {
-    const std::string source(kText100);
+    const std::string source(cText100);
     for (auto _ : state)
     {
         std::string copy(source);
@@ -48,7 +48,7 @@ void Copy_std(benchmark::State& state)
 
 void Assign_ZEQKel(benchmark::State& state)
 {
-    const ZEQKelString a(kText100), b(kText100 + 1);
+    const ZEQKelString a(cText100), b(cText100 + 1);
     ZEQKelString target;
     for (auto _ : state)
     {
@@ -60,7 +60,7 @@ void Assign_ZEQKel(benchmark::State& state)
 
 void Assign_std(benchmark::State& state)
 {
-    const std::string a(kText100), b(kText100 + 1);
+    const std::string a(cText100), b(cText100 + 1);
     std::string target;
     for (auto _ : state)
     {
@@ -72,11 +72,11 @@ void Assign_std(benchmark::State& state)
 
 struct ZEQKelHolder
 {
-    ZEQKelString name{kText100};
+    ZEQKelString name{cText100};
 };
 struct StdHolder
 {
-    std::string name{kText100};
+    std::string name{cText100};
 };
 
 __attribute__((noinline)) ZEQKelString NameOf(const ZEQKelHolder& h)
@@ -114,7 +114,7 @@ void Return_std(benchmark::State& state)
 // at run time.
 void Construct_ZEQKel(benchmark::State& state)
 {
-    const char* text = kText100;
+    const char* text = cText100;
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(text);
@@ -125,7 +125,7 @@ void Construct_ZEQKel(benchmark::State& state)
 
 void Construct_std(benchmark::State& state)
 {
-    const char* text = kText100;
+    const char* text = cText100;
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(text);
@@ -137,7 +137,7 @@ void Construct_std(benchmark::State& state)
 // Two strings of equal text in blocks of their own: the whole text is read.
 void Equal_ZEQKel(benchmark::State& state)
 {
-    const ZEQKelString a(kText100), b(kText100);
+    const ZEQKelString a(cText100), b(cText100);
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(&a);
@@ -147,7 +147,7 @@ void Equal_ZEQKel(benchmark::State& state)
 
 void Equal_std(benchmark::State& state)
 {
-    const std::string a(kText100), b(kText100);
+    const std::string a(cText100), b(cText100);
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(&a);
@@ -158,7 +158,7 @@ void Equal_std(benchmark::State& state)
 // Texts of different lengths: the stored lengths tell them apart.
 void Unequal_ZEQKel(benchmark::State& state)
 {
-    const ZEQKelString a(kText100), b(kText100 + 1);
+    const ZEQKelString a(cText100), b(cText100 + 1);
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(&a);
@@ -168,7 +168,7 @@ void Unequal_ZEQKel(benchmark::State& state)
 
 void Unequal_std(benchmark::State& state)
 {
-    const std::string a(kText100), b(kText100 + 1);
+    const std::string a(cText100), b(cText100 + 1);
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(&a);
@@ -178,28 +178,28 @@ void Unequal_std(benchmark::State& state)
 
 void Compare_ZEQKel(benchmark::State& state)
 {
-    const ZEQKelString a(kText100), b(kText100);
+    const ZEQKelString a(cText100), b(cText100);
     for (auto _ : state)
         benchmark::DoNotOptimize(a.compare(b));
 }
 
 void Compare_std(benchmark::State& state)
 {
-    const std::string a(kText100), b(kText100);
+    const std::string a(cText100), b(cText100);
     for (auto _ : state)
         benchmark::DoNotOptimize(a.compare(b));
 }
 
 void Find_ZEQKel(benchmark::State& state)
 {
-    const ZEQKelString s(kText100);
+    const ZEQKelString s(cText100);
     for (auto _ : state)
         benchmark::DoNotOptimize(s.find("characters"));
 }
 
 void Find_std(benchmark::State& state)
 {
-    const std::string s(kText100);
+    const std::string s(cText100);
     for (auto _ : state)
         benchmark::DoNotOptimize(s.find("characters"));
 }
@@ -250,7 +250,7 @@ std::string HashInput(benchmark::State& state)
 {
     std::string text;
     while (text.size() < static_cast<std::size_t>(state.range(0)))
-        text += kText100;
+        text += cText100;
     text.resize(static_cast<std::size_t>(state.range(0)));
     return text;
 }

@@ -14,21 +14,21 @@
 namespace
 {
 
-constexpr int kPushes = 10000000;
-constexpr int kFrontSize = 20000;
-constexpr int kRuns = 4096;
+constexpr int cPushes = 10000000;
+constexpr int cFrontSize = 20000;
+constexpr int cRuns = 4096;
 
-// kRuns runs of 4 to 24 characters, laid end to end, with their offsets.
+// cRuns runs of 4 to 24 characters, laid end to end, with their offsets.
 struct CharacterRuns
 {
     std::string text;
-    std::vector<std::size_t> starts; // kRuns + 1 offsets into text
+    std::vector<std::size_t> starts; // cRuns + 1 offsets into text
 
     CharacterRuns()
     {
         std::uint32_t state = 12345u;
         starts.push_back(0);
-        for (int run = 0; run < kRuns; ++run)
+        for (int run = 0; run < cRuns; ++run)
         {
             state = state * 1103515245u + 12345u;
             const std::size_t length = 4 + (state >> 16) % 21;
@@ -55,11 +55,11 @@ void PushBack_ZEQKel(benchmark::State& state)
     for (auto _ : state)
     {
         ZEQKelPVoidVector v;
-        for (int i = 0; i < kPushes; ++i)
+        for (int i = 0; i < cPushes; ++i)
             v.push_back(Pointer(static_cast<std::uintptr_t>(i)));
         benchmark::DoNotOptimize(v.begin());
     }
-    state.SetItemsProcessed(state.iterations() * kPushes);
+    state.SetItemsProcessed(state.iterations() * cPushes);
 }
 
 void PushBack_std(benchmark::State& state)
@@ -67,17 +67,17 @@ void PushBack_std(benchmark::State& state)
     for (auto _ : state)
     {
         std::vector<void*> v;
-        for (int i = 0; i < kPushes; ++i)
+        for (int i = 0; i < cPushes; ++i)
             v.push_back(Pointer(static_cast<std::uintptr_t>(i)));
         benchmark::DoNotOptimize(v.data());
     }
-    state.SetItemsProcessed(state.iterations() * kPushes);
+    state.SetItemsProcessed(state.iterations() * cPushes);
 }
 
 void FrontInsert_ZEQKel(benchmark::State& state)
 {
-    ZEQKelPVoidVector v(kFrontSize, Pointer(1));
-    v.reserve(kFrontSize + 1);
+    ZEQKelPVoidVector v(cFrontSize, Pointer(1));
+    v.reserve(cFrontSize + 1);
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(v.insert(v.begin(), Pointer(2)));
@@ -87,8 +87,8 @@ void FrontInsert_ZEQKel(benchmark::State& state)
 
 void FrontInsert_std(benchmark::State& state)
 {
-    std::vector<void*> v(kFrontSize, Pointer(1));
-    v.reserve(kFrontSize + 1);
+    std::vector<void*> v(cFrontSize, Pointer(1));
+    v.reserve(cFrontSize + 1);
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(&*v.insert(v.begin(), Pointer(2)));
@@ -104,11 +104,11 @@ void CharRunInsert_ZEQKel(benchmark::State& state)
     for (auto _ : state)
     {
         v.clear();
-        for (int run = 0; run < kRuns; ++run)
+        for (int run = 0; run < cRuns; ++run)
             v.insert(v.end(), text + runs.starts[run], text + runs.starts[run + 1]);
         benchmark::DoNotOptimize(v.begin());
     }
-    state.SetItemsProcessed(state.iterations() * kRuns);
+    state.SetItemsProcessed(state.iterations() * cRuns);
 }
 
 void CharRunInsert_std(benchmark::State& state)
@@ -119,11 +119,11 @@ void CharRunInsert_std(benchmark::State& state)
     for (auto _ : state)
     {
         v.clear();
-        for (int run = 0; run < kRuns; ++run)
+        for (int run = 0; run < cRuns; ++run)
             v.insert(v.end(), text + runs.starts[run], text + runs.starts[run + 1]);
         benchmark::DoNotOptimize(v.data());
     }
-    state.SetItemsProcessed(state.iterations() * kRuns);
+    state.SetItemsProcessed(state.iterations() * cRuns);
 }
 
 // Several rounds each, so that no side pays alone for the first touch of the

@@ -775,7 +775,7 @@ struct SweptOperation
     void (*warmUp)();
 };
 
-const SweptOperation kOperations[] = {
+const SweptOperation cOperations[] = {
     {"RootNew", RootNew, nullptr},
     {"RootNewArray", RootNewArray, nullptr},
     {"RootNewNamingTheSource", RootNewNamingTheSource, nullptr},
@@ -826,7 +826,7 @@ void PrintTo(const SweptOperation& operation, std::ostream* out)
     *out << operation.name;
 }
 
-const long kRoundLimit = 100000;
+const long cRoundLimit = 100000;
 
 // Sweeps one operation; returns its allocation sites (the rounds that had a
 // failure), checking for leaks after every round.
@@ -845,9 +845,9 @@ long Sweep(const SweptOperation& operation)
             operation.round(failure);
             EXPECT_EQ(zeqkel_test::LiveAllocations(), liveBefore) << "blocks left behind";
         },
-        kRoundLimit);
+        cRoundLimit);
     EXPECT_GT(sites, 0) << operation.name << " made no allocation request";
-    EXPECT_LT(sites, kRoundLimit) << operation.name << " never ran through";
+    EXPECT_LT(sites, cRoundLimit) << operation.name << " never ran through";
     return sites;
 }
 
@@ -861,7 +861,7 @@ TEST_P(AllocationFailureSweep, FailsCleanlyAtEveryRequest)
     std::printf("[ sweep    ] %s: %ld allocation sites\n", GetParam().name, sites);
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, AllocationFailureSweep, testing::ValuesIn(kOperations),
+INSTANTIATE_TEST_SUITE_P(Operations, AllocationFailureSweep, testing::ValuesIn(cOperations),
                          [](const testing::TestParamInfo<SweptOperation>& info)
                          { return std::string(info.param.name); });
 
@@ -869,10 +869,10 @@ INSTANTIATE_TEST_SUITE_P(Operations, AllocationFailureSweep, testing::ValuesIn(k
 TEST(AllocationFailureSweepSummary, AllOperations)
 {
     long sites = 0;
-    for (const SweptOperation& operation : kOperations)
+    for (const SweptOperation& operation : cOperations)
         sites += Sweep(operation);
     std::printf("[ sweep    ] %zu operations, %ld allocation sites exercised\n",
-                sizeof kOperations / sizeof kOperations[0], sites);
+                sizeof cOperations / sizeof cOperations[0], sites);
 }
 
 } // namespace
