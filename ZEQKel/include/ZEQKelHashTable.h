@@ -16,10 +16,11 @@
 /// handles that (nothing is hashed into it), and resize gives it real buckets.
 ///
 /// Threads: the const operations (bucket_count, elems_in_bucket, size,
-/// empty, iteration) read and write nothing else, so any number of threads
-/// may use one table at once while none changes it. A change (insertion,
-/// erasure, clear, resize, assignment, swap) needs the table to itself.
-/// Tables that share nothing are independent on any thread.
+/// empty, iteration) only read the table, and ask nodes only for their
+/// BucketIndex, which a typed layer keeps free of writes too; so any number
+/// of threads may use one table at once while none changes it. A change
+/// (insertion, erasure, clear, resize, assignment, swap, move) needs the
+/// table to itself. Tables that share nothing are independent on any thread.
 #ifndef ZEQKEL_HASHTABLE_H
 #define ZEQKEL_HASHTABLE_H
 
