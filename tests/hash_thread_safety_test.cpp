@@ -97,11 +97,13 @@ Reading Read(const NameMap& names, const NameMap& other, int keys)
     return r;
 }
 
-// Runs Read on cReaders threads released together; the number of threads
-// whose reading differs from the one made before on this thread.
-int ReadersDisagreeing(const NameMap& names, const NameMap& other, int keys)
+// Runs Read of `names` on cReaders threads released together; the number
+// of threads whose reading differs from the one made before on this thread
+// of `twin`, a container made the same way (so that the threads make the
+// first lookups in `names`).
+int ReadersDisagreeing(const NameMap& names, const NameMap& twin, const NameMap& other, int keys)
 {
-    const Reading expected = Read(names, other, keys);
+    const Reading expected = Read(twin, other, keys);
     std::atomic<int> ready{0};
     std::atomic<int> disagreeing{0};
     std::vector<std::thread> threads;
@@ -135,20 +137,21 @@ TEST(ThreadSafety, ConstOperationsOfOneHashedContainerOnEightThreads)
     // Right after a copy: the copy's remainders must be ready before any
     // lookup, since the readers may not prepare them.
     const NameMap copy(original);
-    EXPECT_EQ(ReadersDisagreeing(copy, original, keys), 0);
+    EXPECT_EQ(ReadersDisagreeing(copy, original, original, keys), 0);
 
     // Right after a rehash to a larger bucket count.
-    NameMap grown = Names(keys);
+    NameMap grown = Names(keys), grownTwin = Names(keys);
     ASSERT_EQ(grown.reserve(5000), 1);
+    ASSERT_EQ(grownTwin.reserve(5000), 1);
     ASSERT_EQ(grown.bucket_count(), 6151u);
     const NameMap& shared = grown;
-    EXPECT_EQ(ReadersDisagreeing(shared, original, keys), 0);
+    EXPECT_EQ(ReadersDisagreeing(shared, grownTwin, original, keys), 0);
 
     // And after an assignment into other buckets and a move.
     NameMap assigned(20000);
     assigned = original;
     NameMap moved(std::move(assigned));
-    EXPECT_EQ(ReadersDisagreeing(moved, original, keys), 0);
+    EXPECT_EQ(ReadersDisagreeing(moved, original, original, keys), 0);
 }
 
 TEST(ThreadSafety, ConstLookupsOfOneHashSetOnEightThreads)
