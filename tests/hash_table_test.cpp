@@ -1062,6 +1062,7 @@ TEST(HashContainers, AfterClearNoFreedSlotIsTakenAgain)
 #endif
 #endif
 
+#ifndef ZEQKEL_HEAP_COUNTED_BY_TOOL
 namespace
 {
 // Bytes in use in the C heap, as the C library itself counts them. Its
@@ -1073,6 +1074,7 @@ std::size_t HeapBytesInUse()
 }
 constexpr std::size_t cHeapCacheSlack = 8192;
 } // namespace
+#endif
 
 TEST(HashContainers, TheNodeSlabsGoBackToTheHeap)
 {

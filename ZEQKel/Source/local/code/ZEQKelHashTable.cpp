@@ -155,7 +155,7 @@ void ZEQKelHashTableBase::clear()
 
 // How many buckets ahead of the one being relinked a rehash fetches a head
 // (and half as many, the head's new bucket).
-static const unsigned int cRelinkLookAhead = 16;
+static const unsigned int cRelinkLookAhead = 64;
 
 int ZEQKelHashTableBase::resize(unsigned int n)
 {
