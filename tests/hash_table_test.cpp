@@ -960,6 +960,11 @@ TEST(HashContainers, SwappedContainersKeepTheirOwnNodePools)
     }
     for (int key = 1000; key < 1150; ++key)
         ASSERT_TRUE(kept.insert(key).second); // the slots erased above
+    {
+        // A move takes the pool along too: the emptied source dies first.
+        ZEQKelHashSet<int> source(std::move(kept));
+        kept = std::move(source);
+    }
     EXPECT_EQ(kept.size(), 300u);
     EXPECT_EQ(kept.bucket_count(), 389u);
     long sum = 0;

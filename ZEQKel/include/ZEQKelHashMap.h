@@ -399,7 +399,7 @@ public:
         : ZEQKelHashTableBase(other.bucket_count()), ZEQKelHashMultiSetBase(other),
           mHash(other.mHash), mEqual(other.mEqual), mPool(sizeof(PoolNode))
     {
-        if (bucket_count() != 0 || other.bucket_count() == 0) // else the array was refused
+        if (bucket_count() != 0) // else the array was refused: empty, without buckets
             CopyEntriesFrom(other);
     }
     /// Takes other's entries, buckets and node slabs without allocating;
