@@ -393,6 +393,13 @@ TEST(HashTableEngine, IterationVisitsBucketsInOrderAndChainsFrontToBack)
     EXPECT_EQ(a != c, 1);
     EXPECT_EQ(KeyTable::Walker(table.Find(2), nullptr) == KeyTable::Walker(table.Find(2), &table),
               1);
+    // Without its table a walker follows the chain and stops at its end.
+    KeyTable::Walker alone(table.Find(20), nullptr);
+    alone.Inc();
+    EXPECT_EQ(alone.MyNode(), table.Find(6));
+    alone.Inc();
+    alone.Inc();
+    EXPECT_EQ(alone.MyNode(), nullptr);
 }
 
 TEST(HashTableEngine, ClearDestroysEveryNodeAndKeepsTheBuckets)
