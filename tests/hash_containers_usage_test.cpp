@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <numeric>
@@ -213,4 +214,148 @@ TEST(HashContainersInUse, TheStandardAlgorithmsWork)
     // A mutable iterator meets a constant one.
     Map::const_iterator found = masses.find(14);
     EXPECT_TRUE(found == masses.find(14));
+}
+
+TEST(HashContainersInUse, InsertionsByTextMakeTheKeyOnlyForANewEntry)
+{
+    ZEQKelHashMap<ZEQKelString, std::string> labels = [] {
+        ZEQKelHashMap<ZEQKelString, std::string> made;
+        made.insert(ZEQKelString("steel"), "S");
+        made.insert(ZEQKelString("brass"), "B");
+        return made;
+    }();
+    const std::string line = "steel,brass,lead";
+    const std::string_view brass = std::string_view(line).substr(6, 5); // not NUL-terminated
+
+    // Present keys: nothing is built, the arguments are left alone.
+    const unsigned long long before = zeqkel_test::AllocationRequests();
+    std::string untouched = "kept";
+    auto [steelAt, steelAdded] = labels.try_emplace("steel", std::move(untouched));
+    EXPECT_FALSE(steelAdded);
+    EXPECT_EQ(steelAt->second, "S");
+    EXPECT_EQ(untouched, "kept");
+    EXPECT_FALSE(labels.try_emplace(brass, "x").second);
+    EXPECT_FALSE(labels.insert_or_assign(brass, std::string("B2")).second);
+    EXPECT_FALSE(labels.insert_or_assign("steel", std::string("S2")).second);
+    EXPECT_EQ(zeqkel_test::AllocationRequests(), before);
+    EXPECT_EQ(labels.find("brass")->second, "B2");
+    EXPECT_EQ(labels.find("steel")->second, "S2");
+
+    // New keys: the string holds the text (a view's up to its first NUL; a
+    // null text is the empty text).
+    struct Case
+    {
+        const char* how;
+        std::pair<ZEQKelHashMap<ZEQKelString, std::string>::iterator, bool> (*add)(
+            ZEQKelHashMap<ZEQKelString, std::string>&);
+        const char* key;
+    } cases[] = {
+        {"text", [](auto& m) { return m.try_emplace("lead", 3, 'L'); }, "lead"},
+        {"view", [](auto& m) { return m.try_emplace(std::string_view("zinc,tin", 4), "Z"); }, "zinc"},
+        {"view with a NUL",
+         [](auto& m) { return m.insert_or_assign(std::string_view("tin\0x", 5), "T"); }, "tin"},
+        {"std::string", [](auto& m) { return m.try_emplace(std::string("iron"), "I"); }, "iron"},
+        {"null text", [](auto& m) { return m.try_emplace(static_cast<const char*>(nullptr)); }, ""},
+    };
+    for (const Case& c : cases)
+    {
+        const auto [at, added] = c.add(labels);
+        EXPECT_TRUE(added) << c.how;
+        ASSERT_TRUE(at != labels.end()) << c.how;
+        EXPECT_STREQ(at->first.c_str(), c.key) << c.how;
+        EXPECT_EQ(at->first.length(), std::strlen(c.key)) << c.how;
+        EXPECT_TRUE(labels.find(ZEQKelString(c.key)) == at) << c.how;
+        EXPECT_FALSE(c.add(labels).second) << c.how; // now present
+    }
+    EXPECT_EQ(labels.find("lead")->second, "LLL");
+    EXPECT_EQ(labels.size(), 7u);
+
+    // Without memory for the key or the entry: {end(), false}, nothing kept.
+    const long long blocks = zeqkel_test::LiveAllocations();
+    const long rounds = zeqkel_test::SweepAllocationFailures(
+        [&](const zeqkel_test::FailNthAllocation& failure)
+        {
+            const auto result = labels.try_emplace(std::string_view("copper-alloy-9"), "C");
+            if (!failure.Fired())
+                return;
+            EXPECT_FALSE(result.second);
+            EXPECT_TRUE(result.first == labels.end());
+            EXPECT_FALSE(labels.contains("copper-alloy-9"));
+            EXPECT_EQ(labels.size(), 7u);
+            EXPECT_EQ(zeqkel_test::LiveAllocations(), blocks);
+        });
+    EXPECT_GE(rounds, 1);
+    EXPECT_EQ(labels.find("copper-alloy-9")->second, "C");
+}
+
+TEST(HashContainersInUse, CountsAndIteratorComparisonsAnswerExactly)
+{
+    ZEQKelHashMap<ZEQKelString, int> ids = Materials();
+    const auto& view = ids;
+    const std::string padded = "brass!";
+    struct Case
+    {
+        const char* text;
+        unsigned int expected;
+    } cases[] = {{"brass", 1u}, {"steel", 1u}, {"lead", 0u}, {"", 0u}, {"bras", 0u}};
+    for (const Case& c : cases)
+    {
+        const std::string copy = c.text;
+        EXPECT_EQ(view.count(ZEQKelString(c.text)), c.expected) << c.text;
+        EXPECT_EQ(view.count(c.text), c.expected) << c.text;
+        EXPECT_EQ(view.count(std::string_view(copy)), c.expected) << c.text;
+        EXPECT_EQ(view.contains(std::string_view(copy)), c.expected == 1u) << c.text;
+        // Constant lookups by text and view.
+        EXPECT_EQ(view.find(c.text) != view.end(), c.expected == 1u) << c.text;
+        EXPECT_EQ(view.find(std::string_view(copy)) == view.end(), c.expected == 0u) << c.text;
+    }
+    EXPECT_EQ(view.find(std::string_view(padded).substr(0, 5))->second, 5);
+    ZEQKelHashSet<int> set;
+    set.insert(4);
+    EXPECT_EQ(set.count(4), 1u);
+    EXPECT_EQ(set.count(5), 0u);
+
+    // Iterator comparisons are exactly 1 or 0; postfix ++ gives the place
+    // before the step.
+    auto first = ids.begin();
+    auto again = ids.begin();
+    EXPECT_EQ(first == again, 1);
+    EXPECT_EQ(first != again, 0);
+    EXPECT_EQ(first == ids.end(), 0);
+    EXPECT_EQ(first != ids.end(), 1);
+    auto before = again++;
+    EXPECT_EQ(before == first, 1);
+    EXPECT_EQ(again == first, 0);
+    EXPECT_TRUE(again == std::next(ids.begin()));
+    int steps = 0;
+    for (auto it = view.cbegin(); it != view.cend(); it++)
+        ++steps;
+    EXPECT_EQ(steps, 5);
+    auto last = ids.begin();
+    std::advance(last, 4);
+    EXPECT_TRUE(last++ != ids.end());
+    EXPECT_TRUE(last == ids.end());
+}
+
+TEST(HashContainersInUse, TheStringEqualityTakesTheTextOnEitherSide)
+{
+    const ZEQKelStringEqual equal;
+    const ZEQKelString gear("gear");
+    const std::string gearbox = "gearbox";
+    struct Case
+    {
+        std::string_view text;
+        bool same;
+    } cases[] = {{"gear", true}, {"gears", false}, {"gea", false}, {"", false},
+                 {std::string_view(gearbox).substr(0, 4), true}, {std::string_view("gear\0s", 6), true}};
+    for (const Case& c : cases)
+    {
+        const std::string nulTerminated(c.text.substr(0, c.text.find('\0')));
+        EXPECT_EQ(equal(c.text, gear), c.same) << c.text;
+        EXPECT_EQ(equal(gear, c.text), c.same) << c.text;
+        EXPECT_EQ(equal(nulTerminated.c_str(), gear), c.same) << c.text;
+        EXPECT_EQ(equal(gear, nulTerminated.c_str()), c.same) << c.text;
+    }
+    EXPECT_TRUE(equal(static_cast<const char*>(nullptr), ZEQKelString("")));
+    EXPECT_FALSE(equal(static_cast<const char*>(nullptr), gear));
 }

@@ -5,13 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // ---- the engine, through a small node type --------------------------------------
@@ -50,10 +56,29 @@ public:
 
     explicit KeyTable(unsigned int n = 0) : ZEQKelHashTableBase(n) {}
     KeyTable(const KeyTable& other) = default;
+    KeyTable(KeyTable&& other) noexcept = default;
     KeyTable& operator=(const KeyTable& other) = default;
+    // Copies other through the engine's chain copy with a maker of our own;
+    // the maker fails after `budget` nodes.
+    bool CopyWithMaker(const KeyTable& other, int budget)
+    {
+        return CopyChainsWith(
+            other,
+            [](const ZEQKelHashTableNode& node, void* left) -> ZEQKelHashTableNode*
+            {
+                int& budgetLeft = *static_cast<int*>(left);
+                if (budgetLeft-- <= 0)
+                    return nullptr;
+                return new KeyNode(static_cast<const KeyNode&>(node).mKey + 1000);
+            },
+            &budget);
+    }
     void Erase(ZEQKelHashTableNode* node) { ZEQKelHashTableBase::Erase(node); }
+    using ZEQKelHashTableBase::BucketCountFor;
     using ZEQKelHashTableBase::FirstNode;
+    using ZEQKelHashTableBase::FirstNodeFrom;
     using ZEQKelHashTableBase::Swap;
+    using ZEQKelHashTableBase::UnlinkInBucket;
 
     // Null without buckets or memory.
     KeyNode* Add(unsigned int key)
@@ -92,6 +117,23 @@ public:
         return nullptr;
     }
 };
+
+// The bucket counts a table chooses, as documented.
+const unsigned int cBucketPrimes[] = {
+    7u,         53u,        97u,         193u,        389u,       769u,      1543u,      3079u,
+    6151u,      12289u,     24593u,      49157u,      98317u,     196613u,   393241u,    786433u,
+    1572869u,   3145739u,   6291469u,    12582917u,   25165843u,  50331653u, 100663319u, 201326611u,
+    402653189u, 805306457u, 1610612741u, 3221225473u, 4294967291u};
+
+bool IsPrime(unsigned int n)
+{
+    if (n < 2)
+        return false;
+    for (unsigned long long d = 2; d * d <= n; ++d)
+        if (n % d == 0)
+            return false;
+    return true;
+}
 
 // Every node sits in the bucket it names, and the count is the number of nodes.
 void ExpectConsistent(const KeyTable& table)
@@ -132,6 +174,29 @@ TEST(HashTableEngine, BucketCountsComeFromThePrimeTable)
             EXPECT_EQ(KeyTable(c.request).bucket_count(), c.expected) << c.request;
         }
     }
+
+    // The whole list: primes, ascending, doubling within 2.5% from 97 up to
+    // the largest prime of 32 bits, and each the choice for every request
+    // from just above the one before it.
+    unsigned int previous = 0;
+    for (unsigned int prime : cBucketPrimes)
+    {
+        EXPECT_TRUE(IsPrime(prime)) << prime;
+        EXPECT_GT(prime, previous);
+        if (previous >= 97 && prime != 4294967291u)
+        {
+            EXPECT_GT(prime, previous * 1.975) << prime;
+            EXPECT_LT(prime, previous * 2.025) << prime;
+        }
+        EXPECT_EQ(detail::HashBucketCountFor(previous + 1), prime) << prime;
+        EXPECT_EQ(detail::HashBucketCountFor(prime - 1), prime) << prime;
+        EXPECT_EQ(detail::HashBucketCountFor(prime), prime) << prime;
+        EXPECT_EQ(KeyTable::BucketCountFor(prime), prime) << prime;
+        previous = prime;
+    }
+    EXPECT_EQ(std::size(cBucketPrimes), 29u);
+    for (unsigned int above = 4294967292u; above != 0; ++above)
+        EXPECT_FALSE(IsPrime(above)) << above;
 
     KeyTable table;
     EXPECT_EQ(table.max_bucket_count(), 4294967291u);
@@ -205,6 +270,98 @@ TEST(HashTableEngine, EraseUnlinksHeadMiddleAndLastNodes)
     EXPECT_EQ(other.Chain(3), (std::vector<unsigned int>{10}));
 }
 
+TEST(HashTableEngine, UnlinkLeavesTheNodeAliveAndTheRestInOrder)
+{
+    struct Case
+    {
+        unsigned int unlinked;
+        std::vector<unsigned int> rest;
+    } cases[] = {{24, {17, 10, 3}}, {17, {24, 10, 3}}, {3, {24, 17, 10}}};
+    for (const Case& c : cases)
+    {
+        KeyTable table(7);
+        for (unsigned int key : {3u, 10u, 17u, 24u})
+            table.Add(key);
+        KeyNode* node = table.Find(c.unlinked);
+        const int live = KeyNode::live;
+        EXPECT_TRUE(table.UnlinkInBucket(node, 3)) << c.unlinked;
+        EXPECT_EQ(KeyNode::live, live);
+        EXPECT_EQ(table.size(), 3u);
+        EXPECT_EQ(table.Chain(3), c.rest);
+        EXPECT_FALSE(table.UnlinkInBucket(node, 3)); // no longer there
+        EXPECT_FALSE(table.UnlinkInBucket(node, 4)); // an empty bucket
+        EXPECT_FALSE(table.UnlinkInBucket(nullptr, 3));
+        EXPECT_EQ(table.size(), 3u);
+        delete node;
+    }
+}
+
+TEST(HashTableEngine, ChainCopiesWithAMakerTakeTheOthersBucketCount)
+{
+    KeyTable source(53);
+    for (unsigned int key : {1u, 54u, 107u, 2u, 52u})
+        source.Add(key);
+    struct Case
+    {
+        unsigned int ownBuckets;
+        int budget;
+        bool copied;
+    } cases[] = {{53, 100, true}, {7, 100, true}, {193, 100, true}, {7, 3, false}, {53, 0, false}};
+    for (const Case& c : cases)
+    {
+        KeyTable copy(c.ownBuckets);
+        EXPECT_EQ(copy.CopyWithMaker(source, c.budget), c.copied) << c.budget;
+        EXPECT_EQ(copy.bucket_count(), 53u);
+        if (c.copied)
+        {
+            // Bucket by bucket, in order, through the maker (keys + 1000).
+            EXPECT_EQ(copy.Chain(1), (std::vector<unsigned int>{1107, 1054, 1001}));
+            EXPECT_EQ(copy.Chain(52), (std::vector<unsigned int>{1052}));
+            EXPECT_EQ(copy.size(), 5u);
+        }
+        else
+        {
+            // What was made stays linked and counted, for the caller's clear;
+            // the last bucket is copied first.
+            EXPECT_EQ(copy.size(), static_cast<unsigned int>(c.budget));
+            EXPECT_EQ(copy.elems_in_bucket(52), c.budget > 0 ? 1u : 0u);
+        }
+        copy.clear();
+    }
+
+    // Into a table without buckets and from one: the other's count, 0 too.
+    zeqkel_test::FailNthAllocation failure(1);
+    KeyTable none(7);
+    ASSERT_TRUE(failure.Fired());
+    KeyTable intoNone(none);
+    EXPECT_TRUE(intoNone.CopyWithMaker(source, 100));
+    EXPECT_EQ(intoNone.bucket_count(), 53u);
+    EXPECT_EQ(intoNone.size(), 5u);
+    KeyTable fromNone(7);
+    EXPECT_TRUE(fromNone.CopyWithMaker(none, 100));
+    EXPECT_EQ(fromNone.bucket_count(), 0u);
+}
+
+TEST(HashTableEngine, AMoveTakesTheBucketsAndNodes)
+{
+    KeyTable table(53);
+    for (unsigned int key = 0; key < 40; ++key)
+        table.Add(key);
+    const std::vector<unsigned int> walk = table.Walk();
+    const KeyNode* node = table.Find(17);
+    const unsigned long long requests = zeqkel_test::AllocationRequests();
+    KeyTable moved(std::move(table));
+    EXPECT_EQ(zeqkel_test::AllocationRequests(), requests);
+    EXPECT_EQ(moved.Walk(), walk);
+    EXPECT_EQ(moved.Find(17), node);
+    EXPECT_EQ(moved.bucket_count(), 53u);
+    EXPECT_EQ(table.bucket_count(), 0u);
+    EXPECT_EQ(table.size(), 0u);
+    EXPECT_EQ(table.FirstNode(), nullptr);
+    EXPECT_EQ(table.resize(1), 1);
+    EXPECT_NE(table.Add(3), nullptr);
+}
+
 TEST(HashTableEngine, IterationVisitsBucketsInOrderAndChainsFrontToBack)
 {
     KeyTable table(7);
@@ -222,8 +379,27 @@ TEST(HashTableEngine, IterationVisitsBucketsInOrderAndChainsFrontToBack)
     KeyTable::Walker endOfChain(table.Find(2), &table);
     endOfChain.Inc();
     EXPECT_EQ(endOfChain.MyNode(), table.Find(20));
+    EXPECT_EQ(table.FirstNodeFrom(0), table.Find(9));
+    EXPECT_EQ(table.FirstNodeFrom(2), table.Find(9));
+    EXPECT_EQ(table.FirstNodeFrom(3), table.Find(20));
+    EXPECT_EQ(table.FirstNodeFrom(6), table.Find(20));
+    EXPECT_EQ(table.FirstNodeFrom(7), nullptr);
+    EXPECT_EQ(table.FirstNodeFrom(UINT_MAX), nullptr);
+    // Iterators compare by node, answering exactly 1 or 0.
+    const KeyTable::Walker a(table.Find(6), &table), b(table.Find(6), &table), c(nullptr, &table);
+    EXPECT_EQ(a == b, 1);
+    EXPECT_EQ(a != b, 0);
+    EXPECT_EQ(a == c, 0);
+    EXPECT_EQ(a != c, 1);
     EXPECT_EQ(KeyTable::Walker(table.Find(2), nullptr) == KeyTable::Walker(table.Find(2), &table),
               1);
+    // Without its table a walker follows the chain and stops at its end.
+    KeyTable::Walker alone(table.Find(20), nullptr);
+    alone.Inc();
+    EXPECT_EQ(alone.MyNode(), table.Find(6));
+    alone.Inc();
+    alone.Inc();
+    EXPECT_EQ(alone.MyNode(), nullptr);
 }
 
 TEST(HashTableEngine, ClearDestroysEveryNodeAndKeepsTheBuckets)
@@ -528,14 +704,8 @@ TEST(HashContainers, OutOfMemoryInsertionsReportEndAndChangeNothing)
 
 TEST(HashContainers, BucketRemaindersNeedNoDivisionAndMatchIt)
 {
-    const unsigned int primes[] = {7u,         53u,        97u,        193u,       389u,
-                                   769u,       1543u,      3079u,      6151u,      12289u,
-                                   24593u,     49157u,     98317u,     196613u,    393241u,
-                                   786433u,    1572869u,   3145739u,   6291469u,   12582917u,
-                                   25165843u,  50331653u,  100663319u, 201326611u, 402653189u,
-                                   805306457u, 1610612741u, 3221225473u, 4294967291u};
     std::mt19937 random(5);
-    for (unsigned int d : primes)
+    for (unsigned int d : cBucketPrimes)
     {
         detail::ZEQKelBucketDivisor divisor;
         divisor.Set(d);
@@ -667,4 +837,295 @@ TEST(HashContainers, ACountedTextHashesAsTheStringDoes)
                       ZEQKelString::HashValue(text.c_str()))
                 << length;
         }
+}
+
+// ---- moves, swaps, copies and the heap ----------------------------------------------
+
+namespace
+{
+
+using Labels = ZEQKelHashMap<ZEQKelString, int>;
+
+Labels LabelsOf(int count, int offset)
+{
+    Labels labels;
+    for (int i = 0; i < count; ++i)
+        labels.insert(ZEQKelString(std::to_string(offset + i).c_str()), offset + i);
+    return labels;
+}
+
+// The entries of a map, in key order.
+std::map<std::string, int> Contents(const Labels& labels)
+{
+    std::map<std::string, int> contents;
+    for (const auto& entry : labels)
+        contents[entry.first.c_str()] = entry.second;
+    return contents;
+}
+
+static_assert(std::is_nothrow_move_constructible<Labels>::value, "");
+static_assert(std::is_nothrow_move_assignable<Labels>::value, "");
+static_assert(std::is_nothrow_swappable<Labels>::value, "");
+static_assert(std::is_nothrow_move_constructible<ZEQKelHashSet<int>>::value, "");
+static_assert(std::is_nothrow_move_assignable<ZEQKelHashSet<int>>::value, "");
+static_assert(std::is_nothrow_swappable<ZEQKelHashSet<int>>::value, "");
+
+} // namespace
+
+TEST(HashContainers, MovesAndSwapsKeepEveryEntryAndAllocateNothing)
+{
+    Labels hundred = LabelsOf(100, 0), fifty = LabelsOf(50, 1000);
+    const auto hundredContents = Contents(hundred), fiftyContents = Contents(fifty);
+    ASSERT_EQ(hundred.bucket_count(), 193u);
+    ASSERT_EQ(fifty.bucket_count(), 53u);
+    // With the heap refusing, none of these may ask it for anything.
+    const unsigned long long requests = zeqkel_test::AllocationRequests();
+    auto failure = std::make_unique<zeqkel_test::FailNthAllocation>(1);
+    Labels moved(std::move(hundred));
+    {
+        EXPECT_EQ(Contents(moved), hundredContents);
+        EXPECT_EQ(moved.bucket_count(), 193u);
+        EXPECT_EQ(hundred.size(), 0u);
+        EXPECT_EQ(hundred.bucket_count(), 0u);
+        EXPECT_TRUE(hundred.begin() == hundred.end());
+        EXPECT_FALSE(hundred.contains("7"));
+
+        std::swap(moved, fifty); // through the moves
+        EXPECT_EQ(Contents(fifty), hundredContents);
+        EXPECT_EQ(Contents(moved), fiftyContents);
+        using std::swap;
+        swap(moved, fifty); // the containers' own, found by lookup
+        EXPECT_EQ(Contents(moved), hundredContents);
+        EXPECT_EQ(fifty.bucket_count(), 53u);
+
+        hundred = std::move(moved); // into the emptied one
+        EXPECT_EQ(Contents(hundred), hundredContents);
+        EXPECT_EQ(moved.size(), 0u);
+        Labels& self = hundred;
+        hundred = std::move(self);
+        EXPECT_EQ(Contents(hundred), hundredContents);
+
+        EXPECT_FALSE(failure->Fired());
+        EXPECT_EQ(zeqkel_test::AllocationRequests(), requests);
+    }
+    failure.reset();
+    // Moved-from containers take entries again.
+    EXPECT_TRUE(moved.try_emplace("new", 1).second);
+    EXPECT_EQ(moved.find("new")->second, 1);
+    EXPECT_EQ(moved.bucket_count(), 7u);
+    EXPECT_EQ(Contents(fifty), fiftyContents);
+}
+
+TEST(HashContainers, AGrowingVectorOfMapsKeepsItsRows)
+{
+    std::vector<ZEQKelHashMap<int, int>> rows;
+    const unsigned long long requests = zeqkel_test::AllocationRequests();
+    for (int row = 0; row < 64; ++row)
+    {
+        rows.emplace_back();
+        for (int column = 0; column <= row; ++column)
+            ASSERT_TRUE(rows.back().insert(column, row * 100 + column).second);
+    }
+    const unsigned long long filling = zeqkel_test::AllocationRequests() - requests;
+    // Growing the vector moves the rows: no request beyond the filling's.
+    std::vector<ZEQKelHashMap<int, int>> grown;
+    const unsigned long long before = zeqkel_test::AllocationRequests();
+    {
+        zeqkel_test::FailNthAllocation failure(1);
+        for (auto& row : rows)
+            grown.push_back(std::move(row));
+        EXPECT_FALSE(failure.Fired());
+    }
+    EXPECT_EQ(zeqkel_test::AllocationRequests(), before);
+    EXPECT_GT(filling, 64u);
+    for (int row = 0; row < 64; ++row)
+    {
+        ASSERT_EQ(grown[row].size(), static_cast<unsigned int>(row + 1));
+        for (int column = 0; column <= row; ++column)
+            ASSERT_EQ(grown[row].find(column)->second, row * 100 + column);
+    }
+}
+
+TEST(HashContainers, SwappedContainersKeepTheirOwnNodePools)
+{
+    // Each pool follows its nodes: after the swap, destroying one container
+    // frees only the slabs of the nodes it now holds (the sanitizer build
+    // sees a node used after its slab was freed).
+    ZEQKelHashSet<int> kept(1000);
+    {
+        ZEQKelHashSet<int> other;
+        for (int key = 0; key < 300; ++key)
+            other.insert(key);
+        for (int key = 0; key < 5; ++key)
+            kept.insert(-key);
+        ASSERT_NE(kept.bucket_count(), other.bucket_count());
+        swap(kept, other);
+        for (int key = 0; key < 300; key += 2)
+            ASSERT_EQ(kept.erase(key), 1u); // into the free slots of its pool
+        EXPECT_EQ(other.size(), 5u);
+        EXPECT_EQ(other.bucket_count(), 1543u);
+    }
+    for (int key = 1000; key < 1150; ++key)
+        ASSERT_TRUE(kept.insert(key).second); // the slots erased above
+    {
+        // A move takes the pool along too: the emptied source dies first.
+        ZEQKelHashSet<int> source(std::move(kept));
+        kept = std::move(source);
+    }
+    EXPECT_EQ(kept.size(), 300u);
+    EXPECT_EQ(kept.bucket_count(), 389u);
+    long sum = 0;
+    for (int key : kept)
+        sum += key;
+    EXPECT_EQ(sum, 150L * 150 + (1000 + 1149) * 75L);
+}
+
+TEST(HashContainers, ATableWithoutBucketsIsCopiedAndAssignedAsItIs)
+{
+    ZEQKelHashSet<int> none(0xFFFFFFFFu); // an array beyond any heap: refused
+    ASSERT_EQ(none.bucket_count(), 0u);
+    const ZEQKelHashSet<int> copy(none);
+    EXPECT_EQ(copy.bucket_count(), 0u);
+    EXPECT_EQ(copy.size(), 0u);
+
+    ZEQKelHashSet<int> assigned;
+    for (int key = 0; key < 20; ++key)
+        assigned.insert(key);
+    assigned = none;
+    EXPECT_EQ(assigned.bucket_count(), 0u);
+    EXPECT_EQ(assigned.size(), 0u);
+    EXPECT_TRUE(assigned.begin() == assigned.end());
+    EXPECT_EQ(assigned.count(3), 0u);
+    EXPECT_TRUE(assigned.insert(3).second);
+    EXPECT_EQ(assigned.bucket_count(), 7u);
+
+    // And a table with buckets assigned into one without.
+    none = assigned;
+    EXPECT_EQ(none.bucket_count(), 7u);
+    EXPECT_EQ(none.count(3), 1u);
+}
+
+namespace
+{
+// A hash with a seed, and an equality that accepts near keys: state that
+// must travel with copies, assignments, moves and swaps.
+struct SeededHash
+{
+    std::size_t seed;
+    std::size_t operator()(int key) const { return static_cast<std::size_t>(key / 10) + seed; }
+};
+struct WithinTolerance
+{
+    int tolerance;
+    bool operator()(int a, int b) const { return a / 10 == b / 10 && std::abs(a - b) <= tolerance; }
+};
+using Tolerant = ZEQKelHashSet<int, SeededHash, WithinTolerance>;
+} // namespace
+
+TEST(HashContainers, StatefulHashesAndEqualitiesTravelWithTheContents)
+{
+    Tolerant loose(0, SeededHash{3}, WithinTolerance{5});
+    loose.insert(40); // bucket (4 + 3) % 7 = 0
+    ASSERT_EQ(loose.elems_in_bucket(0), 1u);
+
+    Tolerant assigned(0, SeededHash{0}, WithinTolerance{0});
+    assigned = loose;
+    Tolerant copied(loose);
+    Tolerant moved(0, SeededHash{0}, WithinTolerance{0});
+    Tolerant source(loose);
+    moved = std::move(source);
+    Tolerant swapped(0, SeededHash{0}, WithinTolerance{0});
+    Tolerant other(loose);
+    swap(swapped, other);
+    for (Tolerant* set : {&assigned, &copied, &moved, &swapped})
+    {
+        EXPECT_TRUE(set->contains(43));  // the tolerance came along
+        EXPECT_FALSE(set->contains(49)); // but not beyond it
+        EXPECT_FALSE(set->insert(44).second);
+        EXPECT_TRUE(set->insert(12).second); // bucket (1 + 3) % 7 = 4
+        EXPECT_EQ(set->elems_in_bucket(4), 1u);
+    }
+}
+
+TEST(HashContainers, AfterClearNoFreedSlotIsTakenAgain)
+{
+    ZEQKelHashMap<int, std::string> map;
+    for (int key = 0; key < 100; ++key)
+        map.insert(key, std::to_string(key));
+    for (int key = 0; key < 100; key += 2)
+        map.erase(key); // freed slots wait in the pool
+    map.clear();        // and their slabs go back to the heap
+    const long long blocks = zeqkel_test::LiveAllocations();
+    const unsigned long long requests = zeqkel_test::AllocationRequests();
+    EXPECT_TRUE(map.insert(5, "five").second);
+    EXPECT_EQ(zeqkel_test::AllocationRequests(), requests + 1); // a new slab
+    EXPECT_EQ(zeqkel_test::LiveAllocations(), blocks + 1);
+    for (int key = 0; key < 100; ++key)
+        map.insert(key, std::to_string(key));
+    EXPECT_EQ(map.find(5)->second, "five");
+    EXPECT_EQ(map.size(), 100u);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEQKEL_HEAP_COUNTED_BY_TOOL 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEQKEL_HEAP_COUNTED_BY_TOOL 1
+#endif
+#endif
+
+#ifndef ZEQKEL_HEAP_COUNTED_BY_TOOL
+namespace
+{
+// Bytes in use in the C heap, as the C library itself counts them. Its
+// per-thread cache of small freed chunks counts as in use, so a comparison
+// allows for that much (a few KiB); the slabs of 20000 nodes are far more.
+std::size_t HeapBytesInUse()
+{
+    return mallinfo2().uordblks;
+}
+constexpr std::size_t cHeapCacheSlack = 8192;
+} // namespace
+#endif
+
+TEST(HashContainers, TheNodeSlabsGoBackToTheHeap)
+{
+#ifdef ZEQKEL_HEAP_COUNTED_BY_TOOL
+    GTEST_SKIP() << "the sanitizer's heap keeps its own counts; its leak check covers this";
+#else
+    struct Case
+    {
+        const char* how;
+        void (*use)(ZEQKelHashMap<int, long>&);
+    } cases[] = {
+        {"destroyed", [](ZEQKelHashMap<int, long>&) {}},
+        {"cleared", [](ZEQKelHashMap<int, long>& map) { map.clear(); }},
+        {"assigned from an empty one",
+         [](ZEQKelHashMap<int, long>& map) { map = ZEQKelHashMap<int, long>(); }},
+        {"erased and moved away",
+         [](ZEQKelHashMap<int, long>& map)
+         {
+             map.erase(3);
+             ZEQKelHashMap<int, long> taken(std::move(map));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        const std::size_t before = HeapBytesInUse();
+        {
+            ZEQKelHashMap<int, long> map;
+            for (int key = 0; key < 20000; ++key)
+                map.insert(key, key);
+            c.use(map);
+            if (std::strcmp(c.how, "destroyed") != 0)
+            {
+                // Only the bucket array (if any) is left.
+                EXPECT_LE(HeapBytesInUse(),
+                          before + map.bucket_count() * sizeof(void*) + cHeapCacheSlack)
+                    << c.how;
+            }
+        }
+        EXPECT_LE(HeapBytesInUse(), before + cHeapCacheSlack) << c.how;
+    }
+#endif
 }

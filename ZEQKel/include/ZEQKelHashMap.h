@@ -27,7 +27,17 @@
 ///
 /// Nodes live in slabs that each container takes from the tracked allocation
 /// pair, so that an insertion rarely asks the heap; erased nodes are reused,
-/// and the slabs go back when the container is cleared or destroyed.
+/// and the slabs go back when the container is cleared or destroyed. Moves
+/// and swaps hand the buckets and slabs over and allocate nothing (`swap(a,
+/// b)` is found by argument-dependent lookup, and std::swap moves).
+///
+/// Threads: the const operations (find, count, contains by key or text,
+/// iteration, bucket_count, elems_in_bucket, load_factor, size, ==) read the
+/// container and write nothing, so any number of threads may use one
+/// container at once while no thread changes it. Every other operation needs
+/// the container to itself. Containers that share nothing are independent on
+/// any thread (a string key shares its text by count; the string's own rules
+/// apply to copies of it).
 #ifndef ZEQKEL_HASHMAP_H
 #define ZEQKEL_HASHMAP_H
 
@@ -386,31 +396,47 @@ public:
                                    const Equal& equal = Equal())
         : ZEQKelHashTableBase(n), mHash(hash), mEqual(equal), mPool(sizeof(PoolNode))
     {
+        FollowBucketCount();
     }
-    /// A copy with the same bucket count and the same entries in each bucket;
-    /// empty when memory runs out.
+    /// A copy with the same bucket count (0 included) and the same entries in
+    /// each bucket; empty when memory runs out.
     ZEQKelHashedContainer(const ZEQKelHashedContainer& other)
         : ZEQKelHashTableBase(other.bucket_count()), ZEQKelHashMultiSetBase(other),
           mHash(other.mHash), mEqual(other.mEqual), mPool(sizeof(PoolNode))
     {
-        CopyNodesFrom(other);
+        if (bucket_count() != 0) // else the array was refused: empty, without buckets
+            CopyEntriesFrom(other);
     }
-    /// Replaces the entries with copies of other's, in other's bucket count
-    /// when that array can be had; empty when memory runs out.
+    /// Takes other's entries, buckets and node slabs without allocating;
+    /// other is left empty, without buckets, and fit for any use.
+    ZEQKelHashedContainer(ZEQKelHashedContainer&& other) noexcept(cNothrowMove)
+        : ZEQKelHashTableBase(static_cast<ZEQKelHashTableBase&&>(other)),
+          ZEQKelHashMultiSetBase(other), mHash(std::move(other.mHash)),
+          mEqual(std::move(other.mEqual)), mPool(sizeof(PoolNode)), mDivisor(other.mDivisor)
+    {
+        mPool.Swap(other.mPool);
+    }
+    /// Replaces the entries with copies of other's, with other's hash and
+    /// equality and in other's bucket count (0 included) when that array can
+    /// be had; empty when memory runs out.
     ZEQKelHashedContainer& operator=(const ZEQKelHashedContainer& other)
     {
         if (&other == this)
             return *this;
         clear();
-        if (other.bucket_count() != 0 && other.bucket_count() != bucket_count())
-        {
-            ZEQKelPVoidVector fresh(other.bucket_count(), nullptr);
-            if (fresh.size() == other.bucket_count())
-                mBuckets.swap(fresh);
-        }
         mHash = other.mHash;
         mEqual = other.mEqual;
-        CopyNodesFrom(other);
+        CopyEntriesFrom(other);
+        return *this;
+    }
+    /// Destroys the entries and takes other's as the move constructor does.
+    ZEQKelHashedContainer& operator=(ZEQKelHashedContainer&& other) noexcept(cNothrowMove)
+    {
+        if (&other != this)
+        {
+            ZEQKelHashedContainer taken(std::move(other));
+            swap(taken);
+        } // the old entries go with `taken`
         return *this;
     }
     /// Destroys every entry and gives the memory back.
@@ -436,6 +462,22 @@ public:
     {
         ZEQKelHashTableBase::clear();
         mPool.Release();
+    }
+    /// Grows the bucket array to the table's prime for n and relinks every
+    /// entry; only grows. 1, or 0 when the new array could not be had
+    /// (container unchanged).
+    int resize(unsigned int n)
+    {
+        const unsigned int before = bucket_count();
+        if (before >= n)
+            return 1;
+        const unsigned int after = BucketCountFor(n);
+        if (before >= after)
+            return 1;
+        mDivisor.Set(after); // the engine relinks through BucketIndex at the new count
+        const int grown = ZEQKelHashTableBase::resize(n);
+        FollowBucketCount(); // back to the old count when the array was refused
+        return grown;
     }
     /// Grows the bucket array for at least n elements (see resize); 1, or 0
     /// when the new array could not be had (container unchanged).
@@ -509,13 +551,14 @@ public:
             return end();
         const unsigned int bucket = BucketFor(HashOf(KeyOf()(node->mEntry)));
         ZEQKelHashTableNode* next = node->mNext ? node->mNext : FirstNodeFrom(bucket + 1);
-        if (Unlink(node, bucket))
+        if (UnlinkInBucket(node, bucket))
             node->Dispose(mPool);
         return iterator(next, this);
     }
 
-    /// Exchanges the entries, buckets, hashes and equalities.
-    void swap(ZEQKelHashedContainer& other)
+    /// Exchanges the entries, buckets, node slabs, hashes and equalities;
+    /// allocates nothing.
+    void swap(ZEQKelHashedContainer& other) noexcept(cNothrowMove)
     {
         Swap(other);
         mPool.Swap(other.mPool);
@@ -529,11 +572,23 @@ protected:
     template <typename... Args>
     std::pair<iterator, bool> FindOrAdd(const Key& key, Args&&... args)
     {
-        const unsigned int hash = HashOf(key);
-        if (bucket_count() != 0)
-            if (Node* found = FindInChain(Head(BucketFor(hash)), key))
-                return std::pair<iterator, bool>(iterator(found, this), false);
-        Node* added = Add(hash, std::forward<Args>(args)...);
+        unsigned int hash = 0;
+        if (Node* found = FindWithHash(key, hash))
+            return std::pair<iterator, bool>(iterator(found, this), false);
+        return Added(Add(hash, std::forward<Args>(args)...));
+    }
+
+    // The node of key (any key the hash and equality accept), with key's
+    // hash in `hash` for a following Add; null when there is none.
+    template <typename K> Node* FindWithHash(const K& key, unsigned int& hash) const
+    {
+        hash = HashOf(key);
+        return bucket_count() == 0 ? nullptr : FindInChain(Head(BucketFor(hash)), key);
+    }
+
+    // The result of an insertion that made `added` (null: no memory).
+    std::pair<iterator, bool> Added(Node* added)
+    {
         return std::pair<iterator, bool>(added ? iterator(added, this) : end(), added != nullptr);
     }
 
@@ -578,32 +633,38 @@ protected:
     }
 
 private:
+    // Moves and swaps are noexcept when the hash's and the equality's are.
+    static constexpr bool cNothrowMove =
+        std::is_nothrow_move_constructible<Hash>::value &&
+        std::is_nothrow_move_constructible<Equal>::value &&
+        std::is_nothrow_swappable<Hash>::value && std::is_nothrow_swappable<Equal>::value;
+
     // The key's hash folded to 32 bits: bucket counts are 32-bit.
     template <typename K> unsigned int HashOf(const K& key) const
     {
         const std::uint64_t hash = static_cast<std::uint64_t>(mHash(key));
         return static_cast<unsigned int>(hash ^ (hash >> 32));
     }
-    // The bucket of a hash; the container has buckets. The divisor follows
-    // the bucket count whichever way it changed, the engine's included.
+    // The bucket of a hash; the container has buckets. Reads only: every
+    // change of the bucket count through this container prepares the divisor
+    // (FollowBucketCount). A count changed through the engine's own interface
+    // (resize or assignment on a ZEQKelHashTableBase&) is still served, by
+    // the division, until this container next changes its count.
     unsigned int BucketFor(unsigned int hash) const
     {
         const unsigned int buckets = bucket_count();
-        if (mDivisor.Divisor() != buckets)
+        return mDivisor.Divisor() == buckets ? mDivisor.Remainder(hash) : hash % buckets;
+    }
+    // Prepares the divisor for the present bucket count (none for 0).
+    void FollowBucketCount() noexcept
+    {
+        const unsigned int buckets = bucket_count();
+        if (buckets != 0 && mDivisor.Divisor() != buckets)
             mDivisor.Set(buckets);
-        return mDivisor.Remainder(hash);
     }
     ZEQKelHashTableNode* Head(unsigned int bucket) const
     {
         return static_cast<ZEQKelHashTableNode*>(mBuckets[bucket]);
-    }
-    // The head of the first non-empty bucket from `bucket` on; null if none.
-    ZEQKelHashTableNode* FirstNodeFrom(unsigned int bucket) const
-    {
-        for (const unsigned int buckets = bucket_count(); bucket < buckets; ++bucket)
-            if (ZEQKelHashTableNode* head = Head(bucket))
-                return head;
-        return nullptr;
     }
     template <typename K> Node* FindInChain(ZEQKelHashTableNode* node, const K& key) const
     {
@@ -612,76 +673,39 @@ private:
                 return static_cast<Node*>(node);
         return nullptr;
     }
-    // Takes node out of the chain of `bucket`; false when it is not there.
-    bool Unlink(ZEQKelHashTableNode* node, unsigned int bucket)
-    {
-        if (Head(bucket) == node)
-        {
-            mBuckets[bucket] = node->mNext;
-            --mElementCount;
-            return true;
-        }
-        for (ZEQKelHashTableNode* before = Head(bucket); before; before = before->mNext)
-            if (before->mNext == node)
-            {
-                before->mNext = node->mNext;
-                --mElementCount;
-                return true;
-            }
-        return false;
-    }
     template <typename K> unsigned int EraseKey(const K& key)
     {
         if (bucket_count() == 0)
             return 0;
         const unsigned int bucket = BucketFor(HashOf(key));
         Node* node = FindInChain(Head(bucket), key);
-        if (!node || !Unlink(node, bucket))
+        if (!node || !UnlinkInBucket(node, bucket))
             return 0;
         node->Dispose(mPool);
         return 1;
     }
-    // A pool node holding a copy of entry; null when memory runs out.
-    Node* MakeCopy(const Entry& entry)
+    // A pool node of `container` holding a copy of node's entry (the engine's
+    // node copier); null when memory runs out.
+    static ZEQKelHashTableNode* CopyIntoPool(const ZEQKelHashTableNode& node, void* container)
     {
-        void* slot = mPool.Take();
-        return slot ? new (slot) PoolNode(InPlace(), entry) : nullptr;
+        ZEQKelNodePool& pool = static_cast<ZEQKelHashedContainer*>(container)->mPool;
+        void* slot = pool.Take();
+        return slot ? new (slot) PoolNode(InPlace(), static_cast<const Node&>(node).mEntry)
+                    : nullptr;
     }
-    // Copies other's chains, bucket by bucket from the last and each chain in
-    // order, into this empty container of the same bucket count; leaves it
-    // empty when that count could not be had or a node could not be made.
-    void CopyNodesFrom(const ZEQKelHashedContainer& other)
+    // Copies other's chains into this empty container, in other's bucket
+    // count; leaves it empty when that count or a node could not be had.
+    void CopyEntriesFrom(const ZEQKelHashedContainer& other)
     {
-        if (other.empty())
-            return;
-        if (bucket_count() != other.bucket_count())
-            return;
-        for (unsigned int b = other.bucket_count(); b-- > 0;)
-        {
-            ZEQKelHashTableNode* last = nullptr;
-            for (const ZEQKelHashTableNode* node = other.Head(b); node; node = node->mNext)
-            {
-                Node* copy = MakeCopy(static_cast<const Node*>(node)->mEntry);
-                if (!copy)
-                {
-                    clear();
-                    return;
-                }
-                copy->mNext = nullptr;
-                if (last)
-                    last->mNext = copy;
-                else
-                    mBuckets[b] = copy;
-                last = copy;
-                ++mElementCount;
-            }
-        }
+        if (!CopyChainsWith(other, &CopyIntoPool, this))
+            clear();
+        FollowBucketCount();
     }
 
     Hash mHash;
     Equal mEqual;
     ZEQKelNodePool mPool;
-    mutable ZEQKelBucketDivisor mDivisor;
+    ZEQKelBucketDivisor mDivisor; // prepared for bucket_count() (see BucketFor)
 };
 
 template <typename Entry, typename Key, typename KeyOf, typename Hash, typename Equal>
@@ -712,6 +736,11 @@ public:
     }
     /// Not the same keys.
     friend bool operator!=(const ZEQKelHashSet& a, const ZEQKelHashSet& b) { return !(a == b); }
+    /// Exchanges the two sets (a.swap(b)); allocates nothing.
+    friend void swap(ZEQKelHashSet& a, ZEQKelHashSet& b) noexcept(noexcept(a.swap(b)))
+    {
+        a.swap(b);
+    }
 };
 
 /// A map from unique keys to values on the chained hash table; entries are
@@ -726,6 +755,14 @@ class ZEQKelHashMap
     using Base = detail::ZEQKelHashedContainer<std::pair<const Key, Value>, Key,
                                                detail::ZEQKelKeyOfPair<std::pair<const Key, Value>>,
                                                Hash, Equal>;
+
+    // Lets the text forms take part only for string keys with a hash and an
+    // equality that accept texts; K stands for Key, so that the test waits
+    // for the call.
+    template <typename K>
+    using TextKeysOnly = typename std::enable_if<
+        std::is_same<K, ZEQKelString>::value &&
+        detail::ZEQKelIsTransparent<Hash, Equal>::value>::type;
 
 public:
     using iterator = typename Base::iterator; ///< Walks the entries.
@@ -748,15 +785,45 @@ public:
                                std::forward_as_tuple(std::forward<Args>(args)...));
     }
 
+    /// try_emplace by a text, for ZEQKelString keys: the key string is made
+    /// only when the entry is new, so finding a present key allocates
+    /// nothing. A null text is the empty text. {end(), false} when memory
+    /// (for the key or the entry) could not be had.
+    template <typename... Args, typename K = Key, typename = TextKeysOnly<K>>
+    std::pair<iterator, bool> try_emplace(const char* text, Args&&... args)
+    {
+        const char* chars = text ? text : "";
+        return TryEmplaceText(chars, std::strlen(chars), std::forward<Args>(args)...);
+    }
+    /// try_emplace by a view's text (up to its first NUL, as the string made
+    /// from it holds), for ZEQKelString keys; the key is made only when the
+    /// entry is new.
+    template <typename... Args, typename K = Key, typename = TextKeysOnly<K>>
+    std::pair<iterator, bool> try_emplace(std::string_view text, Args&&... args)
+    {
+        return TryEmplaceText(text, detail::ZEQKelTextLength(text), std::forward<Args>(args)...);
+    }
+
     /// Assigns value to the entry of key ({position, false}), or adds the
     /// entry {key, value} ({position, true}); with one lookup. {end(), false}
     /// when memory could not be had.
     template <typename V> std::pair<iterator, bool> insert_or_assign(const Key& key, V&& value)
     {
-        std::pair<iterator, bool> result = try_emplace(key, std::forward<V>(value));
-        if (!result.second && result.first != this->end())
-            result.first->second = std::forward<V>(value);
-        return result;
+        return AssignIfPresent(try_emplace(key, std::forward<V>(value)), std::forward<V>(value));
+    }
+    /// insert_or_assign by a text, for ZEQKelString keys; the key is made
+    /// only when the entry is new.
+    template <typename V, typename K = Key, typename = TextKeysOnly<K>>
+    std::pair<iterator, bool> insert_or_assign(const char* text, V&& value)
+    {
+        return AssignIfPresent(try_emplace(text, std::forward<V>(value)), std::forward<V>(value));
+    }
+    /// insert_or_assign by a view's text, for ZEQKelString keys; the key is
+    /// made only when the entry is new.
+    template <typename V, typename K = Key, typename = TextKeysOnly<K>>
+    std::pair<iterator, bool> insert_or_assign(std::string_view text, V&& value)
+    {
+        return AssignIfPresent(try_emplace(text, std::forward<V>(value)), std::forward<V>(value));
     }
 
     /// The same keys with equal values, in whatever order.
@@ -766,6 +833,36 @@ public:
     }
     /// Not the same keys with equal values.
     friend bool operator!=(const ZEQKelHashMap& a, const ZEQKelHashMap& b) { return !(a == b); }
+    /// Exchanges the two maps (a.swap(b)); allocates nothing.
+    friend void swap(ZEQKelHashMap& a, ZEQKelHashMap& b) noexcept(noexcept(a.swap(b)))
+    {
+        a.swap(b);
+    }
+
+private:
+    // Finds the entry of a text of `length` characters, else adds one with a
+    // key made from the text and a value made from args.
+    template <typename Text, typename... Args>
+    std::pair<iterator, bool> TryEmplaceText(Text text, std::size_t length, Args&&... args)
+    {
+        unsigned int hash = 0;
+        if (auto* found = this->FindWithHash(text, hash))
+            return std::pair<iterator, bool>(iterator(found, this), false);
+        const Key key(text);
+        if (key.length() != length) // the string's block could not be had
+            return std::pair<iterator, bool>(this->end(), false);
+        return this->Added(this->Add(hash, std::piecewise_construct, std::forward_as_tuple(key),
+                                     std::forward_as_tuple(std::forward<Args>(args)...)));
+    }
+
+    // The result of a try_emplace, with value assigned when the key was there.
+    template <typename V>
+    static std::pair<iterator, bool> AssignIfPresent(std::pair<iterator, bool> result, V&& value)
+    {
+        if (!result.second && result.first != iterator())
+            result.first->second = std::forward<V>(value);
+        return result;
+    }
 };
 
 #endif

@@ -14,6 +14,13 @@
 /// Bucket counts come from a fixed list of 29 primes from 7 to 4294967291. A
 /// table whose bucket array could not be had has 0 buckets; every operation
 /// handles that (nothing is hashed into it), and resize gives it real buckets.
+///
+/// Threads: the const operations (bucket_count, elems_in_bucket, size,
+/// empty, iteration) only read the table, and ask nodes only for their
+/// BucketIndex, which a typed layer keeps free of writes too; so any number
+/// of threads may use one table at once while none changes it. A change
+/// (insertion, erasure, clear, resize, assignment, swap, move) needs the
+/// table to itself. Tables that share nothing are independent on any thread.
 #ifndef ZEQKEL_HASHTABLE_H
 #define ZEQKEL_HASHTABLE_H
 
@@ -157,6 +164,29 @@ protected:
     /// Exchanges the bucket arrays and the counts.
     void Swap(ZEQKelHashTableBase& other);
 
+    /// Takes other's bucket array and nodes; other is left empty, without
+    /// buckets. Allocates nothing.
+    ZEQKelHashTableBase(ZEQKelHashTableBase&& other) noexcept;
+
+    /// Makes a copy of `node` for CopyChainsWith (with its next link null);
+    /// null when none can be made. `context` is what the caller passed on.
+    using NodeCopier = ZEQKelHashTableNode* (*)(const ZEQKelHashTableNode& node, void* context);
+    /// Fills this empty table with copies of other's chains, made by `copy`:
+    /// first gives it exactly other's bucket count (0 included), then copies
+    /// each bucket from the last, each chain in order. False when the array or
+    /// a node could not be had; what was copied stays linked and counted, for
+    /// the caller's clear.
+    bool CopyChainsWith(const ZEQKelHashTableBase& other, NodeCopier copy, void* context);
+    /// Takes node out of the chain of `bucket` (below the bucket count) and
+    /// lowers the count, without destroying it; false when it is not there.
+    bool UnlinkInBucket(ZEQKelHashTableNode* node, unsigned int bucket);
+    /// The head of the first non-empty bucket from `bucket` on; null when
+    /// there is none.
+    ZEQKelHashTableNode* FirstNodeFrom(unsigned int bucket) const;
+    /// The bucket count the table chooses for a request of n: the smallest of
+    /// its primes that is at least n, or the largest when n exceeds them all.
+    static unsigned int BucketCountFor(unsigned int n);
+
     /// The head of bucket i's chain; null for an empty bucket or an index past
     /// the last bucket.
     ZEQKelHashTableNode* BucketHead(unsigned int i) const
@@ -175,8 +205,9 @@ private:
     void Erase(ZEQKelHashTableNode* node, ZEQKelHashTableNode*& link);
     /// Destroys every node of every bucket, last bucket first; count to 0.
     void DestroyAllNodes();
-    /// Fills this table (all heads null, count 0) with copies of other's
-    /// chains; false when a node could not be copied.
+    /// Fills this table (all heads null, count 0, other's bucket count) with
+    /// CloneNode copies of other's chains; false when a node could not be
+    /// copied.
     bool CopyChainsFrom(const ZEQKelHashTableBase& other);
 };
 

@@ -67,6 +67,13 @@ ZEQKelHashTableBase::ZEQKelHashTableBase(const ZEQKelHashTableBase& other)
         DestroyAllNodes();
 }
 
+ZEQKelHashTableBase::ZEQKelHashTableBase(ZEQKelHashTableBase&& other) noexcept
+    : ZEQKelRoot(other), mElementCount(other.mElementCount), mBuckets()
+{
+    mBuckets.swap(other.mBuckets);
+    other.mElementCount = 0;
+}
+
 ZEQKelHashTableBase::~ZEQKelHashTableBase()
 {
     DestroyAllNodes();
@@ -84,16 +91,33 @@ ZEQKelHashTableBase& ZEQKelHashTableBase::operator=(const ZEQKelHashTableBase& o
     return *this;
 }
 
+// The copier of the engine's own copies: the node's CloneNode.
+static ZEQKelHashTableNode* CloneOf(const ZEQKelHashTableNode& node, void*)
+{
+    return node.CloneNode();
+}
+
 bool ZEQKelHashTableBase::CopyChainsFrom(const ZEQKelHashTableBase& other)
 {
+    return mBuckets.size() == other.bucket_count() && CopyChainsWith(other, &CloneOf, nullptr);
+}
+
+bool ZEQKelHashTableBase::CopyChainsWith(const ZEQKelHashTableBase& other, NodeCopier copier,
+                                         void* context)
+{
     if (mBuckets.size() != other.bucket_count())
-        return false;
+    {
+        ZEQKelPVoidVector exact(other.bucket_count(), nullptr);
+        if (exact.size() != other.bucket_count())
+            return false;
+        mBuckets.swap(exact); // the empty old array goes with `exact`
+    }
     for (unsigned int b = other.bucket_count(); b-- > 0;)
     {
         ZEQKelHashTableNode* last = nullptr;
         for (const ZEQKelHashTableNode* node = other.BucketHead(b); node; node = node->mNext)
         {
-            ZEQKelHashTableNode* copy = node->CloneNode();
+            ZEQKelHashTableNode* copy = copier(*node, context);
             if (!copy)
                 return false;
             copy->mNext = nullptr;
@@ -131,7 +155,7 @@ void ZEQKelHashTableBase::clear()
 
 // How many buckets ahead of the one being relinked a rehash fetches a head
 // (and half as many, the head's new bucket).
-static const unsigned int cRelinkLookAhead = 16;
+static const unsigned int cRelinkLookAhead = 64;
 
 int ZEQKelHashTableBase::resize(unsigned int n)
 {
@@ -189,25 +213,35 @@ void ZEQKelHashTableBase::Erase(ZEQKelHashTableNode* node)
 
 void ZEQKelHashTableBase::EraseInBucket(ZEQKelHashTableNode* node, unsigned int b)
 {
+    if (UnlinkInBucket(node, b))
+        delete node;
+}
+
+bool ZEQKelHashTableBase::UnlinkInBucket(ZEQKelHashTableNode* node, unsigned int b)
+{
     ZEQKelHashTableNode* head = BucketHead(b);
     if (!node || !head)
-        return;
+        return false;
     if (head == node)
     {
-        Erase(node, head);
-        mBuckets[b] = head;
-        return;
+        mBuckets[b] = node->mNext;
+        --mElementCount;
+        return true;
     }
     for (ZEQKelHashTableNode* before = head; before->mNext; before = before->mNext)
     {
         if (before->mNext == node)
         {
-            Erase(node, before->mNext);
-            return;
+            before->mNext = node->mNext;
+            --mElementCount;
+            return true;
         }
     }
+    return false;
 }
 
+// Kept for the interface of the first release; the erasures above unlink
+// first and destroy after.
 void ZEQKelHashTableBase::Erase(ZEQKelHashTableNode* node, ZEQKelHashTableNode*& link)
 {
     link = node->mNext;
@@ -225,10 +259,20 @@ void ZEQKelHashTableBase::Swap(ZEQKelHashTableBase& other)
 
 ZEQKelHashTableNode* ZEQKelHashTableBase::FirstNode() const
 {
-    for (unsigned int b = 0; b < bucket_count(); ++b)
-        if (ZEQKelHashTableNode* head = BucketHead(b))
+    return FirstNodeFrom(0);
+}
+
+ZEQKelHashTableNode* ZEQKelHashTableBase::FirstNodeFrom(unsigned int bucket) const
+{
+    for (const unsigned int count = bucket_count(); bucket < count; ++bucket)
+        if (ZEQKelHashTableNode* head = BucketHead(bucket))
             return head;
     return nullptr;
+}
+
+unsigned int ZEQKelHashTableBase::BucketCountFor(unsigned int n)
+{
+    return detail::HashBucketCountFor(n);
 }
 
 // ---- iterator -----------------------------------------------------------------------
@@ -241,15 +285,6 @@ void ZEQKelHashTableBase::Iterator::Inc()
     mNode = left->mNext;
     if (mNode || !mTable)
         return;
-    const unsigned int count = mTable->bucket_count();
-    if (count == 0)
-        return;
-    for (unsigned int b = left->BucketIndex(mTable) + 1; b < count; ++b)
-    {
-        if (ZEQKelHashTableNode* head = mTable->BucketHead(b))
-        {
-            mNode = head;
-            return;
-        }
-    }
+    if (mTable->bucket_count() != 0)
+        mNode = mTable->FirstNodeFrom(left->BucketIndex(mTable) + 1);
 }
