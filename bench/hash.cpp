@@ -21,7 +21,7 @@
 namespace
 {
 
-constexpr int kKeys = 1000000;
+constexpr int cKeys = 1000000;
 
 const std::vector<int>& Keys()
 {
@@ -30,7 +30,7 @@ const std::vector<int>& Keys()
         std::unordered_set<int> seen;
         std::vector<int> out;
         std::mt19937 random(20261222);
-        while (out.size() < static_cast<std::size_t>(kKeys))
+        while (out.size() < static_cast<std::size_t>(cKeys))
         {
             const int key = static_cast<int>(random());
             if (seen.insert(key).second)
@@ -68,7 +68,7 @@ template <typename Set> void Insert(benchmark::State& state)
         set = Set();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kKeys);
+    state.SetItemsProcessed(state.iterations() * cKeys);
 }
 
 template <typename Set> void Find(benchmark::State& state)
@@ -81,7 +81,7 @@ template <typename Set> void Find(benchmark::State& state)
             found += set.find(key) != set.end();
         benchmark::DoNotOptimize(found);
     }
-    state.SetItemsProcessed(state.iterations() * kKeys);
+    state.SetItemsProcessed(state.iterations() * cKeys);
 }
 
 template <typename Set> void Erase(benchmark::State& state)
@@ -98,7 +98,7 @@ template <typename Set> void Erase(benchmark::State& state)
         set = Set();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kKeys);
+    state.SetItemsProcessed(state.iterations() * cKeys);
 }
 
 // One rehash of a full set into the next (about twice as many) buckets.
@@ -125,7 +125,7 @@ template <typename Set> void Rehash(benchmark::State& state)
         state.ResumeTiming();
     }
     // Counted per node: the table's rate is nodes moved per second.
-    state.SetItemsProcessed(state.iterations() * kKeys);
+    state.SetItemsProcessed(state.iterations() * cKeys);
 }
 
 // Several rounds each, so that no side pays alone for the first touch of the
@@ -172,12 +172,12 @@ template <typename Set> double BytesPerElement()
     const Set* set = new Set(Filled<Set>());
     const double bytes = static_cast<double>(HeapInUse() - before) - sizeof(Set);
     delete set;
-    return bytes / kKeys;
+    return bytes / cKeys;
 }
 
 void PrintMemory()
 {
-    std::printf("\nheap bytes per element of a full set of %d ints\n", kKeys);
+    std::printf("\nheap bytes per element of a full set of %d ints\n", cKeys);
     const double library = BytesPerElement<LibrarySet>();
     const double peer = BytesPerElement<StdSet>();
     std::printf("  ZEQKel  %6.1f\n  std     %6.1f  (ratio %.2f)\n", library, peer, library / peer);
