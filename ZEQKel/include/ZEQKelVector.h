@@ -366,7 +366,7 @@ public:
     void pop_back()
     {
         --mEnd;
-        mEnd->~T();
+        Destroy(mEnd);
     }
 
     /// Inserts a copy of value (n copies) before pos. Returns a pointer to the
@@ -636,11 +636,26 @@ private:
         for (; first != last; ++first, ++mEnd)
             ::new (static_cast<void*>(mEnd)) T(std::move(*first));
     }
+    // Ends one element's life. The element is a T itself, never an object of
+    // a class derived from T, so T's own destructor is the right one even
+    // where it is not virtual (as the library's value classes have it), and
+    // Clang's warning about such calls does not apply.
+    static void Destroy(T* element)
+    {
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdelete-non-abstract-non-virtual-dtor"
+#endif
+        element->~T();
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+    }
     static void DestroyRange(T* first, T* last)
     {
         if constexpr (!std::is_trivially_destructible<T>::value)
             for (; first != last; ++first)
-                first->~T();
+                Destroy(first);
     }
 
     // Insertion into spare room: the elements moved past the old end are
