@@ -150,7 +150,10 @@ class Headers:
         for child in cursor.get_children():
             if child.kind == K.FRIEND_DECL:
                 for friend in child.get_children():
-                    if friend.kind in (K.FUNCTION_DECL, K.FUNCTION_TEMPLATE) and not inherited:
+                    # A friend of the library's internal namespace is named
+                    # for the library's own files, not for its users.
+                    internal = friend.semantic_parent is not None and friend.semantic_parent.spelling == "detail"
+                    if friend.kind in (K.FUNCTION_DECL, K.FUNCTION_TEMPLATE) and not inherited and not internal:
                         names.add(member_name(friend))
             elif child.access_specifier not in VISIBLE or not child.spelling or deleted(child):
                 continue

@@ -102,7 +102,7 @@ inline void Opaque(double& a, double& b)
     b = Opaque(b);
 #endif
 }
-/// \copydoc Opaque(double&, double&)
+/// The two packed operands of one operation, hidden together.
 inline void Opaque(ExactPair& a, ExactPair& b)
 {
 #if defined(__clang__)

@@ -578,15 +578,15 @@ protected:
         return Added(Add(hash, std::forward<Args>(args)...));
     }
 
-    // The node of key (any key the hash and equality accept), with key's
-    // hash in `hash` for a following Add; null when there is none.
+    /// The node of key (any key the hash and equality accept), with key's
+    /// hash in `hash` for a following Add; null when there is none.
     template <typename K> Node* FindWithHash(const K& key, unsigned int& hash) const
     {
         hash = HashOf(key);
         return bucket_count() == 0 ? nullptr : FindInChain(Head(BucketFor(hash)), key);
     }
 
-    // The result of an insertion that made `added` (null: no memory).
+    /// The result of an insertion that made `added` (null: no memory).
     std::pair<iterator, bool> Added(Node* added)
     {
         return std::pair<iterator, bool>(added ? iterator(added, this) : end(), added != nullptr);

@@ -23,6 +23,9 @@
 #include <compare>
 #endif
 #endif
+/// \def ZEQKEL_HAS_THREE_WAY_COMPARISON
+/// 1 when the compiler and its standard library have operator<=> (C++20), so
+/// that the string and the file position offer it; 0 otherwise.
 #if defined(__cpp_impl_three_way_comparison) && defined(__cpp_lib_three_way_comparison)
 #define ZEQKEL_HAS_THREE_WAY_COMPARISON 1
 #else
@@ -66,7 +69,9 @@
 class ZEQKelString;
 namespace detail
 {
-// The library's own assignment of n characters (not exported).
+/// The library's own assignment of n characters into s, reusing s's block
+/// where s holds it alone and it has room; false, with s unchanged, when
+/// memory runs out. Not exported: for the library's own files.
 bool AssignCharacters(ZEQKelString& s, const char* chars, std::size_t n) noexcept;
 } // namespace detail
 /// Concatenation: a new string of a's text followed by b's; the empty string
@@ -565,11 +570,11 @@ public:
     class iterator
     {
     public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = std::string_view;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const std::string_view*;
-        using reference = const std::string_view&;
+        using iterator_category = std::forward_iterator_tag; ///< A forward iterator.
+        using value_type = std::string_view;                 ///< A token.
+        using difference_type = std::ptrdiff_t;              ///< Distance between positions.
+        using pointer = const std::string_view*;             ///< Points at the token.
+        using reference = const std::string_view&;           ///< The token.
 
         /// The end of every tokenizer's tokens.
         iterator() noexcept : mOwner(nullptr), mNext(nullptr), mToken() {}
