@@ -3,7 +3,8 @@
 
 Usage:
 
-    plot_ratios.py [-o chart.svg] [--title TEXT] [--linear] FILE.json [FILE.json ...]
+    plot_ratios.py [-o chart.svg] [--title TEXT] [--linear] [--tables FILE.md]
+                   FILE.json [FILE.json ...]
 
 Each FILE is either the JSON output of one of the Google Benchmark programs in
 bench/, written with
@@ -40,9 +41,13 @@ docs/performance.svg is made this way, from a build of the default preset:
     done
     ./build/default/bench/zeqkel_bench_application --runs 3 --json /tmp/application.json
     ./build/default/bench/zeqkel_bench_postprocessor --runs 3 --json /tmp/postprocessor.json
-    python3 bench/plot_ratios.py -o docs/performance.svg /tmp/string.json /tmp/files.json \
+    python3 bench/plot_ratios.py -o docs/performance.svg --tables /tmp/tables.md \
+        /tmp/string.json /tmp/files.json \
         /tmp/hash.json /tmp/sort.json /tmp/tree.json /tmp/values.json /tmp/vector.json \
         /tmp/application.json /tmp/postprocessor.json
+
+With --tables, every comparison is also written as Markdown with both times,
+one table per program: the tables of docs/benchmark-results.md.
 
 Only the Python 3 standard library is used.
 """
@@ -265,12 +270,50 @@ def render(groups, title, linear):
     return "\n".join(out) + "\n"
 
 
+def format_time(seconds):
+    for unit, scale in (("s", 1.0), ("ms", 1e-3), ("us", 1e-6)):
+        if seconds >= scale:
+            return "%.3g %s" % (seconds / scale, unit)
+    return "%.3g ns" % (seconds / 1e-9)
+
+
+def tables(path):
+    """The Markdown table of one input file: every comparison with both times."""
+    with open(path, encoding="utf-8") as stream:
+        document = json.load(stream)
+    title, _ = load(path)
+    lines = ["### " + title, ""]
+    if "phases" in document:
+        lines += ["| phase | ZEQKel | std | ratio |", "|---|---:|---:|---:|"]
+        for phase in document["phases"]:
+            lines.append("| %s | %s | %s | %.2f |" % (
+                phase["name"], format_time(phase["library_seconds"]),
+                format_time(phase["peer_seconds"]), phase["ratio"]))
+        memory = document.get("peak_memory_kib")
+        if memory:
+            lines.append("| peak memory | %.1f MiB | %.1f MiB | %.2f |" % (
+                memory["library"] / 1024.0, memory["peer"] / 1024.0, memory["ratio"]))
+    else:
+        lines += ["| pair | peer | ZEQKel | peer | ratio |", "|---|---|---:|---:|---:|"]
+        times = benchmark_times(document)
+        for (pair, side), seconds in times.items():
+            if side != LIBRARY_SIDE or seconds <= 0:
+                continue
+            for (peer_pair, peer), peer_seconds in times.items():
+                if peer_pair == pair and peer != LIBRARY_SIDE and peer_seconds > 0:
+                    lines.append("| %s | %s | %s | %s | %.2f |" % (
+                        pair, peer, format_time(seconds), format_time(peer_seconds),
+                        seconds / peer_seconds))
+    return "\n".join(lines) + "\n"
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description="Chart the benchmarks' library / peer ratios as SVG.")
     parser.add_argument("inputs", nargs="+", help="Google Benchmark JSON or application JSON files")
     parser.add_argument("-o", "--output", default="-", help="the SVG file (default: standard output)")
     parser.add_argument("--title", default="ZEQKel against its peers")
     parser.add_argument("--linear", action="store_true", help="a linear axis instead of a logarithmic one")
+    parser.add_argument("--tables", help="also write every comparison with both times as Markdown here")
     options = parser.parse_args(argv)
 
     groups = []
@@ -283,6 +326,9 @@ def main(argv):
     if not groups:
         print("nothing to draw", file=sys.stderr)
         return 1
+    if options.tables:
+        with open(options.tables, "w", encoding="utf-8") as stream:
+            stream.write("\n".join(tables(path) for path in options.inputs))
     svg = render(groups, options.title, options.linear)
     if options.output == "-":
         sys.stdout.write(svg)
