@@ -30,7 +30,7 @@ right slower. The axis is logarithmic unless --linear is given.
 
 docs/performance.svg is made this way, from a build of the default preset:
 
-    for p in string files sort values vector; do
+    for p in string files sort values vector tokenizer; do
         ./build/default/bench/zeqkel_bench_$p --benchmark_repetitions=5 \
             --benchmark_enable_random_interleaving=true \
             --benchmark_out=/tmp/$p.json --benchmark_out_format=json
@@ -44,6 +44,7 @@ docs/performance.svg is made this way, from a build of the default preset:
     python3 bench/plot_ratios.py -o docs/performance.svg --tables /tmp/tables.md \
         /tmp/string.json /tmp/files.json \
         /tmp/hash.json /tmp/sort.json /tmp/tree.json /tmp/values.json /tmp/vector.json \
+        /tmp/tokenizer.json \
         /tmp/application.json /tmp/postprocessor.json
 
 With --tables, every comparison is also written as Markdown with both times,
