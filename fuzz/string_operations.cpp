@@ -153,7 +153,9 @@ private:
             InjectedFailure failure(FailureChoice());
             s.erase(pos);
             failure.Disarm();
-            if (!failure.Fired() || pos == 0) // erase(0) may always share the empty string
+            // erase(0) may always share the empty string, and a lone block is
+            // shortened in place when no smaller block can be had for it.
+            if (!failure.Fired() || pos == 0 || s.length() == pos)
                 model.erase(pos);
             break;
         }
@@ -181,7 +183,8 @@ private:
             InjectedFailure failure(FailureChoice());
             s.RemoveBlanks(mode);
             failure.Disarm();
-            if (!failure.Fired())
+            // A lone block changes in place when no smaller block can be had.
+            if (!failure.Fired() || s == expected.c_str())
                 model = expected;
             break;
         }
