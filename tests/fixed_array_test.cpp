@@ -188,6 +188,31 @@ TYPED_TEST(FixedArray, AssignmentAndCopiesCopyEveryElement)
     EXPECT_EQ(target.size(), 10);
 }
 
+// A swap exchanges the capacities with the storage: each array then fills
+// its new storage to the end without growing, and grows past it.
+TYPED_TEST(FixedArray, SwapExchangesStorageSizeAndCapacity)
+{
+    using T = typename TestFixture::T;
+    TypeParam small = TestFixture::Filled(2);
+    TypeParam large = TestFixture::Filled(11);
+    const T* smallData = small.data();
+    const T* largeData = large.data();
+    small.swap(large);
+    EXPECT_EQ(small.size(), 11);
+    EXPECT_EQ(small.capacity(), 20);
+    EXPECT_EQ(small.data(), largeData);
+    EXPECT_EQ(large.size(), 2);
+    EXPECT_EQ(large.capacity(), 10);
+    EXPECT_EQ(large.data(), smallData);
+    EXPECT_EQ(TestFixture::Texts(large), TestFixture::Expected({0, 1}));
+    for (int i = 2; i < 10; ++i)
+        EXPECT_TRUE(large.push_back(Value<T>(i)));
+    EXPECT_EQ(large.data(), smallData);
+    EXPECT_TRUE(large.push_back(Value<T>(10)));
+    EXPECT_EQ(large.capacity(), 20);
+    EXPECT_EQ(TestFixture::Texts(large), TestFixture::Texts(small));
+}
+
 TYPED_TEST(FixedArray, SetAtIndexGrowsToExactlyTheIndex)
 {
     using T = typename TestFixture::T;
