@@ -989,6 +989,23 @@ TEST_F(FileTest, OwnerNameThroughTheAccountDatabase)
     EXPECT_STREQ(name.c_str(), "root");
 }
 
+// With standard input closed, the descriptor that Exists opens is 0: a
+// success like any other, and closed again.
+TEST_F(FileTest, ExistsWithItsDescriptorAtZero)
+{
+    const ZEQKelString path = MakeFile("present.txt", "x");
+    const int savedInput = dup(0);
+    if (savedInput < 0)
+        GTEST_SKIP() << "standard input is closed already";
+    close(0);
+    const bool exists = ZEQKelFile::Exists(path);
+    const bool zeroLeftOpen = fcntl(0, F_GETFD) != -1;
+    dup2(savedInput, 0);
+    close(savedInput);
+    EXPECT_TRUE(exists);
+    EXPECT_FALSE(zeroLeftOpen);
+}
+
 TEST_F(FileTest, OwnerNameWithoutMemory)
 {
     const ZEQKelString path = MakeFile("owned.txt", "");
