@@ -249,6 +249,50 @@ void AddMasses(const ZEQKelMassMatrix& masses, Digest& digest)
     }
 }
 
+// A double from its bits, out of the reach of the program's own arithmetic.
+double FromBits(std::uint64_t bits)
+{
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// Identities that hold for finite reals of one sign but not for the bits:
+// x + 0 is x, x - x is 0, x * 0 is 0. A caller's compiler that assumes them
+// (-ffast-math) sees the inline operations' operands as constants or as one
+// value, and must still not apply them.
+void SpecialValues(Digest& digest)
+{
+    const double infinity = FromBits(0x7FF0000000000000u);
+    const double negativeZero = FromBits(0x8000000000000000u);
+    const ZEQKel3DVector zero;
+    const ZEQKel3DVector negativeZeros(negativeZero, negativeZero, negativeZero);
+    const ZEQKel3DVector infinite(infinity, -infinity, infinity);
+    const ZEQKel3DVector negative(-2.0, -3.0, -4.0);
+
+    digest.Add(negativeZeros + zero); // +0
+    digest.Add(zero + negativeZeros);
+    digest.Add(negativeZeros - zero); // -0
+    digest.Add(zero - zero);          // +0
+    digest.Add(infinite - infinite);  // not a number
+    digest.Add(infinite * 0.0);
+    digest.Add(negative * 0.0); // -0
+    digest.Add(0.0 * negative);
+    ZEQKel3DVector v(infinite);
+    v -= infinite;
+    digest.Add(v);
+    v = negativeZeros;
+    v += zero;
+    digest.Add(v);
+    v = negative;
+    v *= 0.0;
+    digest.Add(v);
+    const ZEQKel3DMatrix m(infinite, negativeZeros, negative);
+    digest.Add(m - m);
+    digest.Add(m * 0.0);
+    digest.Add(m + ZEQKel3DMatrix::Zero());
+}
+
 } // namespace
 
 int main()
@@ -262,6 +306,7 @@ int main()
     c *= 10.0;
     c += ZEQKel3DVector(-1.0, 0.0, 0.0);
     digest.Add(c);
+    SpecialValues(digest);
 
     for (unsigned int round = 0; round < 20000; ++round)
     {
