@@ -291,6 +291,18 @@ void SpecialValues(Digest& digest)
     digest.Add(m - m);
     digest.Add(m * 0.0);
     digest.Add(m + ZEQKel3DMatrix::Zero());
+
+    // Sums in the order written: (1 + 1e16) - 1e16 is 0, reassociated it is 1.
+    const ZEQKel3DVector large(1e16, 1e16, 1e16);
+    ZEQKel3DVector ones(1.0, 1.0, 1.0);
+    ones += large;
+    ones -= large;
+    digest.Add(ones);
+    ZEQKelMassMatrix masses(1, nullptr);
+    masses.AddMassValue(0, 0, 1.0);
+    masses.AddMassValue(0, 0, 1e16);
+    masses.AddMassValue(0, 0, -1e16);
+    digest.Add(masses.GetMassValue(0, 0));
 }
 
 } // namespace
