@@ -257,23 +257,32 @@ double FromBits(std::uint64_t bits)
     return value;
 }
 
+// v through the library's own division by 1: the same bits, unknown to this
+// program's compiler.
+ZEQKel3DVector Hidden(const ZEQKel3DVector& v)
+{
+    return v / 1.0;
+}
+
 // Identities that hold for finite reals of one sign but not for the bits:
-// x + 0 is x, x - x is 0, x * 0 is 0. A caller's compiler that assumes them
-// (-ffast-math) sees the inline operations' operands as constants or as one
-// value, and must still not apply them.
+// x + 0 is x, x - x is 0, x * 0 is 0, sums may be regrouped. A caller's
+// compiler that assumes them (-ffast-math) sees the inline operations'
+// operands as constants, or as one value, and must still not apply them.
 void SpecialValues(Digest& digest)
 {
     const double infinity = FromBits(0x7FF0000000000000u);
     const double negativeZero = FromBits(0x8000000000000000u);
-    const ZEQKel3DVector zero;
-    const ZEQKel3DVector negativeZeros(negativeZero, negativeZero, negativeZero);
-    const ZEQKel3DVector infinite(infinity, -infinity, infinity);
-    const ZEQKel3DVector negative(-2.0, -3.0, -4.0);
+    const ZEQKel3DVector zero(0.0, 0.0, 0.0);
+    const ZEQKel3DVector negativeZeros =
+        Hidden(ZEQKel3DVector(negativeZero, negativeZero, negativeZero));
+    const ZEQKel3DVector infinite = Hidden(ZEQKel3DVector(infinity, -infinity, infinity));
+    const ZEQKel3DVector negative = Hidden(ZEQKel3DVector(-2.0, -3.0, -4.0));
 
     digest.Add(negativeZeros + zero); // +0
     digest.Add(zero + negativeZeros);
     digest.Add(negativeZeros - zero); // -0
-    digest.Add(zero - zero);          // +0
+    digest.Add(zero - negativeZeros); // +0
+    digest.Add(zero - Hidden(zero));  // +0
     digest.Add(infinite - infinite);  // not a number
     digest.Add(infinite * 0.0);
     digest.Add(negative * 0.0); // -0
@@ -292,9 +301,9 @@ void SpecialValues(Digest& digest)
     digest.Add(m * 0.0);
     digest.Add(m + ZEQKel3DMatrix::Zero());
 
-    // Sums in the order written: (1 + 1e16) - 1e16 is 0, reassociated it is 1.
+    // Sums in the order written: (1 + 1e16) - 1e16 is 0, regrouped it is 1.
     const ZEQKel3DVector large(1e16, 1e16, 1e16);
-    ZEQKel3DVector ones(1.0, 1.0, 1.0);
+    ZEQKel3DVector ones = Hidden(ZEQKel3DVector(1.0, 1.0, 1.0));
     ones += large;
     ones -= large;
     digest.Add(ones);
@@ -303,6 +312,9 @@ void SpecialValues(Digest& digest)
     masses.AddMassValue(0, 0, 1e16);
     masses.AddMassValue(0, 0, -1e16);
     digest.Add(masses.GetMassValue(0, 0));
+    masses.AddInertiaValue(0, 0, 0, negativeZero);
+    masses.AddInertiaValue(0, 0, 0, 0.0);
+    digest.Add(masses.GetInertiaValue(0, 0, 0)); // +0
 }
 
 } // namespace
