@@ -47,8 +47,10 @@ TEST(UnitStream, WidthPadsTheWholeForm)
     const ZEQKelUnit kilogram("kg", 1, 0, 1, 0, 0, 0, 0, 0, 0, 1.0, 0.0, 1.0);
     std::ostringstream out;
     out << '|' << std::setw(22) << kilogram << '|' << std::left << std::setfill('.')
-        << std::setw(22) << kilogram << '|' << std::setw(2) << kilogram << '|';
-    EXPECT_EQ(out.str(), "|  kg [0 0 0 0 0 0 0 1]|kg [0 0 0 0 0 0 0 1]..|kg [0 0 0 0 0 0 0 1]|");
+        << std::setw(22) << kilogram << '|' << std::setw(21) << kilogram << '|' << std::setw(2)
+        << kilogram << '|';
+    EXPECT_EQ(out.str(), "|  kg [0 0 0 0 0 0 0 1]|kg [0 0 0 0 0 0 0 1]..|kg [0 0 0 0 0 0 0 1].|"
+                         "kg [0 0 0 0 0 0 0 1]|");
 }
 
 TEST(VariantStream, EachKindAsItsValue)
