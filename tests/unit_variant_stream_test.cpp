@@ -95,6 +95,12 @@ TEST(VariantStream, FollowsTheStreamsFormat)
            << ZEQKelVariant("ab") << '|' << std::setw(6) << ZEQKelVariant(true) << '|'
            << ZEQKelVariant(7L) << '|';
     EXPECT_EQ(padded.str(), "|  (1.5,-2)|ab    |true  |7|");
+
+    // The padding is measured in the stream's own precision and flags.
+    std::ostringstream precise;
+    precise << std::setprecision(3) << '|' << std::setw(8) << ZEQKelVariant(1.0 / 3.0) << '|'
+            << std::showpos << std::setw(8) << ZEQKelVariant(2.5) << '|';
+    EXPECT_EQ(precise.str(), "|   0.333|    +2.5|");
 }
 
 // A date prints as its local time without asctime's newline, in the time
