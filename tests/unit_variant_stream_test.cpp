@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <iomanip>
+#include <locale>
 #include <sstream>
 #include <string>
 
@@ -96,11 +97,20 @@ TEST(VariantStream, FollowsTheStreamsFormat)
            << ZEQKelVariant(7L) << '|';
     EXPECT_EQ(padded.str(), "|  (1.5,-2)|ab    |true  |7|");
 
-    // The padding is measured in the stream's own precision and flags.
+    // The padding is measured in the stream's own precision, flags and
+    // locale, down to a single character.
+    struct Grouping : std::numpunct<char>
+    {
+        char do_thousands_sep() const override { return ','; }
+        std::string do_grouping() const override { return "\3"; }
+    };
     std::ostringstream precise;
+    precise.imbue(std::locale(std::locale::classic(), new Grouping));
     precise << std::setprecision(3) << '|' << std::setw(8) << ZEQKelVariant(1.0 / 3.0) << '|'
-            << std::showpos << std::setw(8) << ZEQKelVariant(2.5) << '|';
-    EXPECT_EQ(precise.str(), "|   0.333|    +2.5|");
+            << std::setw(6) << ZEQKelVariant(1.0 / 3.0) << '|' << std::setw(10)
+            << ZEQKelVariant(1234567L) << '|' << std::showpos << std::setw(8) << ZEQKelVariant(2.5)
+            << '|';
+    EXPECT_EQ(precise.str(), "|   0.333| 0.333| 1,234,567|    +2.5|");
 }
 
 // A date prints as its local time without asctime's newline, in the time
