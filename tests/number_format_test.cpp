@@ -254,6 +254,10 @@ TEST(NumberFormatting, NamedSettingsDefaultToThePlainForm)
     char buffer[32];
     EXPECT_EQ(ZEQKelConvertDoubleToString(-1.5, buffer, sizeof buffer), 13);
     EXPECT_STREQ(buffer, "-1.500000e+00");
+    ZEQKelNumberFormat padded; // blanks before the sign
+    padded.width = 15;
+    EXPECT_EQ(ZEQKelConvertDoubleToString(-1.5, buffer, sizeof buffer, padded), 15);
+    EXPECT_STREQ(buffer, "  -1.500000e+00");
     ZEQKelNumberFormat format;
     format.precision = 2;
     format.width = 12;
