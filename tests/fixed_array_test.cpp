@@ -106,6 +106,24 @@ TYPED_TEST(FixedArray, StartsEmptyOrWithRoom)
     EXPECT_EQ(negative.DirectAccessArray(), nullptr);
 }
 
+// Kill empties an array of any capacity, the smallest included, and a
+// killed array takes elements again.
+TYPED_TEST(FixedArray, KillGivesTheStorageBackAtEveryCapacity)
+{
+    using T = typename TestFixture::T;
+    for (const int n : {1, 2, 10})
+    {
+        TypeParam a(n);
+        EXPECT_TRUE(a.push_back(Value<T>(1)));
+        a.Kill();
+        EXPECT_EQ(a.size(), 0) << n;
+        EXPECT_EQ(a.capacity(), 0) << n;
+        EXPECT_EQ(a.DirectAccessArray(), nullptr) << n;
+        EXPECT_TRUE(a.push_back(Value<T>(2)));
+        EXPECT_EQ(TestFixture::Texts(a), TestFixture::Expected({2}));
+    }
+}
+
 TYPED_TEST(FixedArray, PushBackGrowsToTenThenDoubles)
 {
     struct Case
