@@ -204,6 +204,16 @@ TYPED_TEST(FixedArray, AssignmentAndCopiesCopyEveryElement)
     const TypeParam& same = target;
     target = same;
     EXPECT_EQ(target.size(), 10);
+
+    // Copies of the smallest arrays.
+    for (const int n : {0, 1, 2})
+    {
+        const TypeParam small = TestFixture::Filled(n);
+        const TypeParam copied(small);
+        EXPECT_EQ(copied.size(), n);
+        EXPECT_EQ(copied.capacity(), n);
+        EXPECT_EQ(TestFixture::Texts(copied), TestFixture::Texts(small));
+    }
 }
 
 // A swap exchanges the capacities with the storage: each array then fills
