@@ -947,6 +947,28 @@ TEST_F(FileTest, StaticQueriesAgreeWithTheFileStatus)
     EXPECT_STREQ(name.c_str(), "unchanged");
 }
 
+TEST_F(FileTest, TimesBelowTheRangeOfIntAreLimitedToIt)
+{
+    // Most disk file systems stop at 1901, which is INT_MIN itself; a memory
+    // file system keeps times far beyond it on either side.
+    char name[] = "/dev/shm/zeqkel-times-XXXXXX";
+    const int descriptor = mkstemp(name);
+    if (descriptor < 0)
+        GTEST_SKIP() << "no /dev/shm";
+    close(descriptor);
+    const ZEQKelString path(name);
+    const timespec far[2] = {{static_cast<time_t>(-(1LL << 33)), 0},
+                             {static_cast<time_t>(-(1LL << 32)), 0}};
+    struct stat status;
+    if (sizeof(time_t) > sizeof(int) && utimensat(AT_FDCWD, name, far, 0) == 0 &&
+        stat(name, &status) == 0 && status.st_atime < INT_MIN && status.st_mtime < INT_MIN)
+    {
+        EXPECT_EQ(ZEQKelFile::AccessTime(path), INT_MIN);
+        EXPECT_EQ(ZEQKelFile::ModificationTime(path), INT_MIN);
+    }
+    EXPECT_EQ(ZEQKelFile::Remove(path), 0);
+}
+
 TEST_F(FileTest, OwnerNameThroughTheAccountDatabase)
 {
     const ZEQKelString path = MakeFile("owned.txt", "");
@@ -965,6 +987,23 @@ TEST_F(FileTest, OwnerNameThroughTheAccountDatabase)
     EXPECT_EQ(ZEQKelFile::Owner(path), static_cast<int>(unmapped));
     EXPECT_EQ(ZEQKelFile::OwnerName(path, name), -2);
     EXPECT_STREQ(name.c_str(), "root");
+}
+
+// With standard input closed, the descriptor that Exists opens is 0: a
+// success like any other, and closed again.
+TEST_F(FileTest, ExistsWithItsDescriptorAtZero)
+{
+    const ZEQKelString path = MakeFile("present.txt", "x");
+    const int savedInput = dup(0);
+    if (savedInput < 0)
+        GTEST_SKIP() << "standard input is closed already";
+    close(0);
+    const bool exists = ZEQKelFile::Exists(path);
+    const bool zeroLeftOpen = fcntl(0, F_GETFD) != -1;
+    dup2(savedInput, 0);
+    close(savedInput);
+    EXPECT_TRUE(exists);
+    EXPECT_FALSE(zeroLeftOpen);
 }
 
 TEST_F(FileTest, OwnerNameWithoutMemory)

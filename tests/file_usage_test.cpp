@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <iomanip>
@@ -75,6 +76,10 @@ TEST(FileUsage, PrintPositionsInAReport)
     report << "start [" << ZEQKelFilePos() << "] block [" << ZEQKelFilePos(64, 0) << "] back ["
            << ZEQKelFilePos(0xFFFFFFC0u, -1) << "] far [" << ZEQKelFilePos(16, 1) << "]";
     EXPECT_EQ(report.str(), "start [] block [10] back [!10] far [40000@]");
+    // The longest texts, eleven digits and the sign.
+    std::ostringstream longest;
+    longest << ZEQKelFilePos(0xFFFFFFFFu, INT_MAX) << ' ' << ZEQKelFilePos(1, INT_MIN);
+    EXPECT_EQ(longest.str(), "7oooooooooo !7oooooooooo");
 
     // Width, fill and adjustment apply as to any text, and only once.
     std::ostringstream table;

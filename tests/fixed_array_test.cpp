@@ -106,6 +106,24 @@ TYPED_TEST(FixedArray, StartsEmptyOrWithRoom)
     EXPECT_EQ(negative.DirectAccessArray(), nullptr);
 }
 
+// Kill empties an array of any capacity, the smallest included, and a
+// killed array takes elements again.
+TYPED_TEST(FixedArray, KillGivesTheStorageBackAtEveryCapacity)
+{
+    using T = typename TestFixture::T;
+    for (const int n : {1, 2, 10})
+    {
+        TypeParam a(n);
+        EXPECT_TRUE(a.push_back(Value<T>(1)));
+        a.Kill();
+        EXPECT_EQ(a.size(), 0) << n;
+        EXPECT_EQ(a.capacity(), 0) << n;
+        EXPECT_EQ(a.DirectAccessArray(), nullptr) << n;
+        EXPECT_TRUE(a.push_back(Value<T>(2)));
+        EXPECT_EQ(TestFixture::Texts(a), TestFixture::Expected({2}));
+    }
+}
+
 TYPED_TEST(FixedArray, PushBackGrowsToTenThenDoubles)
 {
     struct Case
@@ -186,6 +204,41 @@ TYPED_TEST(FixedArray, AssignmentAndCopiesCopyEveryElement)
     const TypeParam& same = target;
     target = same;
     EXPECT_EQ(target.size(), 10);
+
+    // Copies of the smallest arrays.
+    for (const int n : {0, 1, 2})
+    {
+        const TypeParam small = TestFixture::Filled(n);
+        const TypeParam copied(small);
+        EXPECT_EQ(copied.size(), n);
+        EXPECT_EQ(copied.capacity(), n);
+        EXPECT_EQ(TestFixture::Texts(copied), TestFixture::Texts(small));
+    }
+}
+
+// A swap exchanges the capacities with the storage: each array then fills
+// its new storage to the end without growing, and grows past it.
+TYPED_TEST(FixedArray, SwapExchangesStorageSizeAndCapacity)
+{
+    using T = typename TestFixture::T;
+    TypeParam small = TestFixture::Filled(2);
+    TypeParam large = TestFixture::Filled(11);
+    const T* smallData = small.data();
+    const T* largeData = large.data();
+    small.swap(large);
+    EXPECT_EQ(small.size(), 11);
+    EXPECT_EQ(small.capacity(), 20);
+    EXPECT_EQ(small.data(), largeData);
+    EXPECT_EQ(large.size(), 2);
+    EXPECT_EQ(large.capacity(), 10);
+    EXPECT_EQ(large.data(), smallData);
+    EXPECT_EQ(TestFixture::Texts(large), TestFixture::Expected({0, 1}));
+    for (int i = 2; i < 10; ++i)
+        EXPECT_TRUE(large.push_back(Value<T>(i)));
+    EXPECT_EQ(large.data(), smallData);
+    EXPECT_TRUE(large.push_back(Value<T>(10)));
+    EXPECT_EQ(large.capacity(), 20);
+    EXPECT_EQ(TestFixture::Texts(large), TestFixture::Texts(small));
 }
 
 TYPED_TEST(FixedArray, SetAtIndexGrowsToExactlyTheIndex)

@@ -130,6 +130,8 @@ TEST(MassMatrix, FailedAllocationGivesNoNodesAndNoLeak)
             ZEQKelMassMatrix m(3, numbers);
             if (failure.Fired())
             {
+                // The arrays already taken are back before the matrix dies.
+                EXPECT_EQ(zeqkel_test::LiveAllocations(), before);
                 EXPECT_EQ(m.GetNumNodes(), 0u);
                 m.SetMassValue(0, 0, 1.0);
                 EXPECT_EQ(m.GetMassValue(0, 0), 0.0);

@@ -90,6 +90,7 @@ TEST(NumberFormatting, TooSmallBufferWritesNothing)
     } cases[] = {
         {{123.456, 3}, 9, -1},        {{123.456, 3}, 10, 9},
         {{-1.5, 2, 12, '*'}, 12, -1}, {{-1.5, 2, 12, '*'}, 13, 12},
+        {{-1.5, 2, 4, '*'}, 9, -1},   {{-1.5, 2, 4, '*'}, 10, 9}, // a width below the text's
         {{1.0e100, 1}, 8, -1},        {{1.0, 0}, 0, -1},
         {{1.0, 0}, -5, -1},           {{1.0, 1000}, 1006, -1},
         {{1.0, 1000}, 1007, 1006},    {{1.0, 2147483647}, 2147483647, -1},
@@ -253,6 +254,10 @@ TEST(NumberFormatting, NamedSettingsDefaultToThePlainForm)
     char buffer[32];
     EXPECT_EQ(ZEQKelConvertDoubleToString(-1.5, buffer, sizeof buffer), 13);
     EXPECT_STREQ(buffer, "-1.500000e+00");
+    ZEQKelNumberFormat padded; // blanks before the sign
+    padded.width = 15;
+    EXPECT_EQ(ZEQKelConvertDoubleToString(-1.5, buffer, sizeof buffer, padded), 15);
+    EXPECT_STREQ(buffer, "  -1.500000e+00");
     ZEQKelNumberFormat format;
     format.precision = 2;
     format.width = 12;

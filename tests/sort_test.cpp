@@ -541,6 +541,25 @@ TEST(SortInt, OrderedRangesFollowTheDesignedPartitions)
     }
 }
 
+// An order broken at any one pair, inside a block of the order test or at
+// the pair that spans two of its blocks, is not taken for an order.
+TEST(SortInt, AnOrderBrokenAtAnyPairIsSortedAsAnyRange)
+{
+    for (const bool falls : {true, false})
+        for (const int n : {66, 130, 200})
+            for (int at = 0; at + 1 < n; ++at)
+            {
+                std::vector<int> broken(static_cast<std::size_t>(n));
+                for (int i = 0; i < n; ++i)
+                    broken[i] = falls ? n - i : i;
+                std::swap(broken[at], broken[at + 1]);
+                ExpectSortsLikeStd(broken,
+                                   falls ? "falling but for one pair" : "rising but for one pair");
+                if (HasFatalFailure())
+                    return;
+            }
+}
+
 // The order tests read a range's elements pairwise up to its ends: in buffers
 // of exactly the range's size (which the address sanitizer guards on both
 // sides) no read may pass them. Lengths cross the block size, and each order

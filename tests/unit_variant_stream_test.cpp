@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <iomanip>
+#include <locale>
 #include <sstream>
 #include <string>
 
@@ -47,8 +48,10 @@ TEST(UnitStream, WidthPadsTheWholeForm)
     const ZEQKelUnit kilogram("kg", 1, 0, 1, 0, 0, 0, 0, 0, 0, 1.0, 0.0, 1.0);
     std::ostringstream out;
     out << '|' << std::setw(22) << kilogram << '|' << std::left << std::setfill('.')
-        << std::setw(22) << kilogram << '|' << std::setw(2) << kilogram << '|';
-    EXPECT_EQ(out.str(), "|  kg [0 0 0 0 0 0 0 1]|kg [0 0 0 0 0 0 0 1]..|kg [0 0 0 0 0 0 0 1]|");
+        << std::setw(22) << kilogram << '|' << std::setw(21) << kilogram << '|' << std::setw(2)
+        << kilogram << '|';
+    EXPECT_EQ(out.str(), "|  kg [0 0 0 0 0 0 0 1]|kg [0 0 0 0 0 0 0 1]..|kg [0 0 0 0 0 0 0 1].|"
+                         "kg [0 0 0 0 0 0 0 1]|");
 }
 
 TEST(VariantStream, EachKindAsItsValue)
@@ -93,6 +96,21 @@ TEST(VariantStream, FollowsTheStreamsFormat)
            << ZEQKelVariant("ab") << '|' << std::setw(6) << ZEQKelVariant(true) << '|'
            << ZEQKelVariant(7L) << '|';
     EXPECT_EQ(padded.str(), "|  (1.5,-2)|ab    |true  |7|");
+
+    // The padding is measured in the stream's own precision, flags and
+    // locale, down to a single character.
+    struct Grouping : std::numpunct<char>
+    {
+        char do_thousands_sep() const override { return ','; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    std::ostringstream precise;
+    precise.imbue(std::locale(std::locale::classic(), new Grouping));
+    precise << std::setprecision(3) << '|' << std::setw(8) << ZEQKelVariant(1.0 / 3.0) << '|'
+            << std::setw(6) << ZEQKelVariant(1.0 / 3.0) << '|' << std::setw(10)
+            << ZEQKelVariant(1234567L) << '|' << std::showpos << std::setw(8) << ZEQKelVariant(2.5)
+            << '|';
+    EXPECT_EQ(precise.str(), "|   0.333| 0.333| 1,234,567|    +2.5|");
 }
 
 // A date prints as its local time without asctime's newline, in the time

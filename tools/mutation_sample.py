@@ -20,6 +20,7 @@ workflow runs counts, less the packaging, header, interface and benchmark
 tests, which only run tools.
 """
 import argparse
+import filecmp
 import fnmatch
 import os
 import random
@@ -125,9 +126,13 @@ def prepare_slot(slot_dir, flags):
     files = subprocess.run(["git", "ls-files"], cwd=ROOT, capture_output=True, text=True,
                            check=True).stdout.split()
     for f in files:
-        target = os.path.join(slot_dir, f)
+        source, target = os.path.join(ROOT, f), os.path.join(slot_dir, f)
+        # A kept copy is brought up to date with fresh times only where it
+        # differs, so that the build remakes just what changed.
+        if os.path.exists(target) and filecmp.cmp(source, target, shallow=False):
+            continue
         os.makedirs(os.path.dirname(target), exist_ok=True)
-        shutil.copy2(os.path.join(ROOT, f), target)
+        shutil.copy(source, target)
     configure = ["cmake", "-S", ".", "-B", "build", "-G", "Ninja",
                  "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DZEQKEL_BUILD_BENCHMARKS=OFF"]
     if flags:

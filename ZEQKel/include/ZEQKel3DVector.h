@@ -92,14 +92,18 @@ inline ExactPair Opaque(ExactPair value)
     __asm__("" : "+x"(value));
     return value;
 }
-/// The two operands of one operation, hidden together.
+/// The two operands of one operation, hidden together. Equal operands must
+/// not be known equal afterwards (x - x would be taken for 0 where the caller
+/// assumes finite values), so GCC, which fences them one at a time, fences
+/// the second with a statement of another text: two identical statements on
+/// one value would be merged.
 inline void Opaque(double& a, double& b)
 {
 #if defined(__clang__)
     __asm__("" : "+x"(a), "+x"(b));
 #else
     a = Opaque(a);
-    b = Opaque(b);
+    __asm__(" " : "+x"(b));
 #endif
 }
 /// The two packed operands of one operation, hidden together.
@@ -109,7 +113,7 @@ inline void Opaque(ExactPair& a, ExactPair& b)
     __asm__("" : "+x"(a), "+x"(b));
 #else
     a = Opaque(a);
-    b = Opaque(b);
+    __asm__(" " : "+x"(b));
 #endif
 }
 /// The double stored at `slot`, taken as read and changed in memory.

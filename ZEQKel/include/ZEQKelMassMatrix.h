@@ -27,8 +27,9 @@
 /// one limit, a process running with flush-to-zero).
 ///
 /// When the arrays for the requested count cannot be represented or obtained,
-/// the matrix has 0 nodes: every setter is then ignored and every getter
-/// answers 0, so nothing is ever written past a short array.
+/// the matrix has 0 nodes and holds none of the arrays: every setter is then
+/// ignored and every getter answers 0, so nothing is ever written past a short
+/// array.
 class ZEQKEL_EXPORT ZEQKelMassMatrix : public ZEQKelNonCopyable
 {
     ZEQKEL_CLASS_PATTERN(ZEQKelMassMatrix)

@@ -249,6 +249,74 @@ void AddMasses(const ZEQKelMassMatrix& masses, Digest& digest)
     }
 }
 
+// A double from its bits, out of the reach of the program's own arithmetic.
+double FromBits(std::uint64_t bits)
+{
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// v through the library's own division by 1: the same bits, unknown to this
+// program's compiler.
+ZEQKel3DVector Hidden(const ZEQKel3DVector& v)
+{
+    return v / 1.0;
+}
+
+// Identities that hold for finite reals of one sign but not for the bits:
+// x + 0 is x, x - x is 0, x * 0 is 0, sums may be regrouped. A caller's
+// compiler that assumes them (-ffast-math) sees the inline operations'
+// operands as constants, or as one value, and must still not apply them.
+void SpecialValues(Digest& digest)
+{
+    const double infinity = FromBits(0x7FF0000000000000u);
+    const double negativeZero = FromBits(0x8000000000000000u);
+    const ZEQKel3DVector zero(0.0, 0.0, 0.0);
+    const ZEQKel3DVector negativeZeros =
+        Hidden(ZEQKel3DVector(negativeZero, negativeZero, negativeZero));
+    const ZEQKel3DVector infinite = Hidden(ZEQKel3DVector(infinity, -infinity, infinity));
+    const ZEQKel3DVector negative = Hidden(ZEQKel3DVector(-2.0, -3.0, -4.0));
+
+    digest.Add(negativeZeros + zero); // +0
+    digest.Add(zero + negativeZeros);
+    digest.Add(negativeZeros - zero); // -0
+    digest.Add(zero - negativeZeros); // +0
+    digest.Add(zero - Hidden(zero));  // +0
+    digest.Add(infinite - infinite);  // not a number
+    digest.Add(infinite * 0.0);
+    digest.Add(negative * 0.0); // -0
+    digest.Add(0.0 * negative);
+    ZEQKel3DVector v(infinite);
+    v -= infinite;
+    digest.Add(v);
+    v = negativeZeros;
+    v += zero;
+    digest.Add(v);
+    v = negative;
+    v *= 0.0;
+    digest.Add(v);
+    const ZEQKel3DMatrix m(infinite, negativeZeros, negative);
+    digest.Add(m - m);
+    digest.Add(m * 0.0);
+    digest.Add(m + ZEQKel3DMatrix::Zero());
+
+    // Sums in the order written: (1 + 1e16) - 1e16 is 0, regrouped it is 1.
+    const ZEQKel3DVector large(1e16, 1e16, 1e16);
+    ZEQKel3DVector ones = Hidden(ZEQKel3DVector(1.0, 1.0, 1.0));
+    ones += large;
+    ones -= large;
+    digest.Add(ones);
+    ZEQKelMassMatrix masses(1, nullptr);
+    masses.AddMassValue(0, 0, 1.0);
+    masses.AddMassValue(0, 0, 1e16);
+    masses.AddMassValue(0, 0, -1e16);
+    digest.Add(masses.GetMassValue(0, 0));
+    masses.AddInertiaValue(0, 0, 0, negativeZero);
+    masses.AddInertiaValue(0, 0, 0, 0.0);
+    digest.Add(masses.GetInertiaValue(0, 0, 0)); // +0
+}
+
 } // namespace
 
 int main()
@@ -262,6 +330,7 @@ int main()
     c *= 10.0;
     c += ZEQKel3DVector(-1.0, 0.0, 0.0);
     digest.Add(c);
+    SpecialValues(digest);
 
     for (unsigned int round = 0; round < 20000; ++round)
     {
