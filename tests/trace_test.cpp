@@ -1003,6 +1003,76 @@ TEST_F(TraceClockTest, EventAndFoldedFilesExactly)
     EXPECT_NO_FATAL_FAILURE(CheckEventFile(ReadWholeFile(events), file));
 }
 
+// Each start of the outputs is a session of its own: finishing closes its
+// files for good, and a call opened before a start is none of its calls.
+TEST_F(TraceClockTest, FinishedOutputsStayClosedAndLaterStartsOwnOnlyTheirCalls)
+{
+    zeqkel_test::TempDir dir;
+    const detail::MicrosecondClock clock = detail::SetTraceMicroseconds(FakeMicroseconds);
+    detail::SetPrintTiming(0);
+    static const ZEQKelSourceFile file(SelectedPath());
+    ZEQKelMethodName method(nullptr, "Step", file);
+    gFakeMicroseconds = 1000;
+    ASSERT_TRUE(detail::StartTraceOutputs(dir.File("1.json").c_str(), dir.File("1.folded").c_str()));
+    {
+        ZEQKelTrace trace(method);
+        gFakeMicroseconds += 5;
+        gFakeCpuTime += 3;
+    }
+    detail::FinishTraceOutputs();
+    EXPECT_FALSE(detail::gTraceOutputsOn);
+    const std::string firstEvents = ReadWholeFile(dir.File("1.json"));
+    EXPECT_EQ(ReadWholeFile(dir.File("1.folded")), "Step 300\n");
+    {
+        ZEQKelTrace openedBefore(method);
+        ASSERT_TRUE(
+            detail::StartTraceOutputs(dir.File("2.json").c_str(), dir.File("2.folded").c_str()));
+        gFakeMicroseconds += 5;
+        gFakeCpuTime += 4;
+    }
+    detail::FinishTraceOutputs();
+    EXPECT_FALSE(detail::StartTraceOutputs(nullptr, nullptr));
+    EXPECT_FALSE(detail::gTraceOutputsOn);
+    // The first files are as the first session left them.
+    EXPECT_EQ(ReadWholeFile(dir.File("1.json")), firstEvents);
+    EXPECT_EQ(ReadWholeFile(dir.File("1.folded")), "Step 300\n");
+    EventFile second;
+    ASSERT_NO_FATAL_FAILURE(CheckEventFile(ReadWholeFile(dir.File("2.json")), second));
+    EXPECT_TRUE(second.calls.empty());
+    EXPECT_EQ(ReadWholeFile(dir.File("2.folded")), "");
+    detail::SetTraceMicroseconds(clock);
+}
+
+// Events reach the file a quarter of a second after the last write at the
+// latest, without waiting for the buffer to fill or the program to end.
+TEST_F(TraceClockTest, EventsAreWrittenOnceAQuarterSecondHasPassed)
+{
+    zeqkel_test::TempDir dir;
+    const std::string events = dir.File("e.json");
+    const detail::MicrosecondClock clock = detail::SetTraceMicroseconds(FakeMicroseconds);
+    detail::SetPrintTiming(0);
+    static const ZEQKelSourceFile file(SelectedPath());
+    ZEQKelMethodName method(nullptr, "Slow", file);
+    gFakeMicroseconds = 1000;
+    ASSERT_TRUE(detail::StartTraceOutputs(events.c_str(), nullptr));
+    {
+        ZEQKelTrace trace(method);
+        gFakeMicroseconds += 250000;
+    }
+    const std::string written = ReadWholeFile(events);
+    {
+        ZEQKelTrace trace(method); // within the quarter second of that write
+        gFakeMicroseconds += 10;
+    }
+    const std::string stillWritten = ReadWholeFile(events);
+    detail::FinishTraceOutputs();
+    detail::SetTraceMicroseconds(clock);
+    EXPECT_NE(written.find("\"name\":\"Slow\",\"ph\":\"X\""), std::string::npos) << written;
+    EXPECT_NE(written.find("\"dur\":250000,"), std::string::npos) << written;
+    EXPECT_EQ(stillWritten, written);
+    EXPECT_NE(ReadWholeFile(events).find("\"dur\":10,"), std::string::npos);
+}
+
 // ---- the system's clocks --------------------------------------------------
 //
 // The other in-process tests drive fake clocks; these check the real ones
