@@ -171,7 +171,8 @@ TEST(TraceOutput, StatusCodesThatAreNotZero)
     // The decimal is the whole long, the hexadecimal its low 32 bits: 2^32 + 5
     // exists only where long has 64 bits.
     const std::string wide = sizeof(long) > 4 ? "4294967301" : "5";
-    EXPECT_EQ(result.output, "returned 0 stored 0\n"
+    EXPECT_EQ(result.output, "initial 0\n"
+                             "returned 0 stored 0\n"
                              "ZEQ-D-Kel HRESULT = 42 (0000002A) in Model::Open\n"
                              "returned 42 stored 42\n"
                              "ZEQ-D-Kel HRESULT = -2147024894 (80070002) in Model::Open\n"
@@ -1041,6 +1042,30 @@ TEST_F(TraceClockTest, FinishedOutputsStayClosedAndLaterStartsOwnOnlyTheirCalls)
     EXPECT_TRUE(second.calls.empty());
     EXPECT_EQ(ReadWholeFile(dir.File("2.folded")), "");
     detail::SetTraceMicroseconds(clock);
+}
+
+// Names and file names beyond what an event keeps are cut, not lost: a method
+// name to 128 bytes, a file name to 256, escapes counted as the byte they stand for.
+TEST_F(TraceClockTest, LongNamesAreCutInTheEvents)
+{
+    zeqkel_test::TempDir dir;
+    const std::string events = dir.File("e.json");
+    detail::SetPrintTiming(0);
+    static const std::string path =
+        std::string(SelectedPath()) + "/" + std::string(300, 'f');
+    static const ZEQKelSourceFile file(path.c_str());
+    const std::string longName = std::string(127, 'm') + "\"" + std::string(50, 'n');
+    ZEQKelMethodName method(nullptr, longName.c_str(), file);
+    ASSERT_TRUE(detail::StartTraceOutputs(events.c_str(), nullptr));
+    {
+        ZEQKelTrace trace(method);
+    }
+    detail::FinishTraceOutputs();
+    EventFile parsed;
+    ASSERT_NO_FATAL_FAILURE(CheckEventFile(ReadWholeFile(events), parsed));
+    ASSERT_EQ(parsed.calls.size(), 1u);
+    EXPECT_EQ(parsed.calls[0].name, longName.substr(0, 128));
+    EXPECT_EQ(parsed.calls[0].file, std::string(file.Name()).substr(0, 256));
 }
 
 // Events reach the file a quarter of a second after the last write at the
