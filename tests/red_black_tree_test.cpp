@@ -885,6 +885,7 @@ TEST(RedBlackTreeChecks, BrokenLinksAndCountsAreRefused)
          [](TestSet& s) { NodeOf(s, 1)->mParent = s.Root(); }},
         {"header black", [](TestSet& s) { s.End()->mColor = B; },
          [](TestSet& s) { s.End()->mColor = R; }},
+
     };
     for (const Case& c : cases)
     {
@@ -921,6 +922,17 @@ TEST(RedBlackTreeChecks, BrokenLinksAndCountsAreRefused)
         EXPECT_EQ(set.IsValidStructure(), 0);
         EXPECT_EQ(set.IsValid(), 0);
         EXPECT_EQ(set.size(), 3u);
+    }
+    // A red sentinel, under nodes that are all black, so that no red node
+    // has it for a child.
+    {
+        TestSet set;
+        Reshape(set, 2, {{2, B, 1, 3}, {1, B, 0, 0}, {3, B, 0, 0}});
+        ASSERT_EQ(set.IsValid(), 1);
+        ZEQKelRbtBase::Nil()->mColor = R;
+        const int structure = set.IsValidStructure();
+        ZEQKelRbtBase::Nil()->mColor = B;
+        EXPECT_EQ(structure, 0);
     }
     // Equal keys in a tree of unique keys.
     {

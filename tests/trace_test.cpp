@@ -18,8 +18,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -1302,6 +1304,59 @@ TEST_F(TraceClockTest, PathsBeyondTheTableAreAddedUpOnOneLine)
     for (int i = 0; i < 8190; ++i)
         EXPECT_EQ(paths.at("Many::M" + std::to_string(i)), 200) << i;
     EXPECT_EQ(paths.at("[further call paths]"), (9000 - 8190) * 2 * 100);
+
+    // The next file starts with an empty table and nothing further.
+    ASSERT_TRUE(detail::StartTraceOutputs(nullptr, folded.c_str()));
+    {
+        ZEQKelTrace trace(*methods[8500]);
+        gFakeCpuTime += 3;
+    }
+    detail::FinishTraceOutputs();
+    EXPECT_EQ(ReadWholeFile(folded), "Many::M8500 300\n");
+}
+
+// A thread's name event carries the name the program gave it, however short,
+// and "thread <id>" for one it left with the program's name.
+TEST_F(TraceClockTest, ThreadsAreNamedAsTheProgramNamedThem)
+{
+    zeqkel_test::TempDir dir;
+    const std::string events = dir.File("e.json");
+    detail::SetPrintTiming(0);
+    static const ZEQKelSourceFile file(SelectedPath());
+    static ZEQKelMethodName method(nullptr, "Work", file);
+    const std::size_t programLength = std::min<std::size_t>(std::strlen(program_invocation_short_name), 15);
+    const std::string sameLength(programLength, program_invocation_short_name[0] == 'x' ? 'y' : 'x');
+    // The program's name and one more byte, or, where it fills the 15 bytes,
+    // with its last byte changed.
+    const std::string prefixed = programLength < 15
+                                     ? std::string(program_invocation_short_name, programLength) + "2"
+                                     : std::string(program_invocation_short_name, 14) + "_";
+    struct Case
+    {
+        std::string given; // empty: none given
+        long tid;
+    } cases[] = {{"w", 0}, {sameLength, 0}, {prefixed, 0}, {"", 0}};
+    ASSERT_TRUE(detail::StartTraceOutputs(events.c_str(), nullptr));
+    for (Case& c : cases)
+    {
+        std::thread thread(
+            [&c]
+            {
+                if (!c.given.empty())
+                    ::pthread_setname_np(::pthread_self(), c.given.c_str());
+                c.tid = static_cast<long>(::syscall(SYS_gettid));
+                ZEQKelTrace trace(method);
+            });
+        thread.join();
+    }
+    detail::FinishTraceOutputs();
+    EventFile parsed;
+    ASSERT_NO_FATAL_FAILURE(CheckEventFile(ReadWholeFile(events), parsed));
+    for (const Case& c : cases)
+    {
+        const std::string expected = c.given.empty() ? "thread " + std::to_string(c.tid) : c.given;
+        EXPECT_EQ(parsed.threadNames[c.tid], expected) << c.given;
+    }
 }
 
 namespace
