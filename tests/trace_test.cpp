@@ -919,6 +919,20 @@ TEST(TraceEventFile, AFileThatCannotBeOpenedIsReportedOnceAndTracingGoesOn)
     EXPECT_EQ(WithoutTimes(result.output.substr(report.size())), WithoutTimes(plain.output));
 }
 
+TEST(TraceEventFile, AFileThatCannotBeWrittenIsReportedOnceAndLeftOff)
+{
+    // The null device that is always full takes no byte: the first write fails.
+    const auto plain = RunChild("tracing", {"tree"}, {{"ZEQKelTrace", "TraceDemo"}});
+    const auto result = RunChild("tracing", {"tree"},
+                                 {{"ZEQKelTrace", "TraceDemo"}, {"ZEQKelTraceFile", "/dev/full"}},
+                                 true);
+    ASSERT_EQ(result.exitCode, 0);
+    const std::string report =
+        "ZEQ-D-Kel Cannot write the trace event file: No space left on device\n";
+    ASSERT_EQ(result.output.compare(0, report.size(), report), 0) << result.output;
+    EXPECT_EQ(WithoutTimes(result.output.substr(report.size())), WithoutTimes(plain.output));
+}
+
 // In process, through the clock seams: the exact bytes of both files.
 namespace
 {
@@ -1071,7 +1085,8 @@ TEST_F(TraceClockTest, LongNamesAreCutInTheEvents)
 }
 
 // Events reach the file a quarter of a second after the last write at the
-// latest, without waiting for the buffer to fill or the program to end.
+// latest (the file's start counts as one), without waiting for the buffer to
+// fill or the program to end, and not before.
 TEST_F(TraceClockTest, EventsAreWrittenOnceAQuarterSecondHasPassed)
 {
     zeqkel_test::TempDir dir;
@@ -1079,25 +1094,31 @@ TEST_F(TraceClockTest, EventsAreWrittenOnceAQuarterSecondHasPassed)
     const detail::MicrosecondClock clock = detail::SetTraceMicroseconds(FakeMicroseconds);
     detail::SetPrintTiming(0);
     static const ZEQKelSourceFile file(SelectedPath());
-    ZEQKelMethodName method(nullptr, "Slow", file);
-    gFakeMicroseconds = 1000;
+    ZEQKelMethodName quick(nullptr, "Quick", file), slow(nullptr, "Slow", file);
+    gFakeMicroseconds = 1000000;
     ASSERT_TRUE(detail::StartTraceOutputs(events.c_str(), nullptr));
+    const std::string head = ReadWholeFile(events);
+    auto call = [](ZEQKelMethodName& method, long long duration)
     {
         ZEQKelTrace trace(method);
-        gFakeMicroseconds += 250000;
-    }
-    const std::string written = ReadWholeFile(events);
-    {
-        ZEQKelTrace trace(method); // within the quarter second of that write
-        gFakeMicroseconds += 10;
-    }
-    const std::string stillWritten = ReadWholeFile(events);
+        gFakeMicroseconds += duration;
+    };
+    call(quick, 10);
+    const std::string afterQuick = ReadWholeFile(events);
+    call(slow, 250000);
+    const std::string afterSlow = ReadWholeFile(events);
+    call(quick, 10); // within the quarter second of that write
+    const std::string afterAnother = ReadWholeFile(events);
     detail::FinishTraceOutputs();
     detail::SetTraceMicroseconds(clock);
-    EXPECT_NE(written.find("\"name\":\"Slow\",\"ph\":\"X\""), std::string::npos) << written;
-    EXPECT_NE(written.find("\"dur\":250000,"), std::string::npos) << written;
-    EXPECT_EQ(stillWritten, written);
-    EXPECT_NE(ReadWholeFile(events).find("\"dur\":10,"), std::string::npos);
+    EXPECT_EQ(afterQuick, head);
+    EXPECT_NE(afterSlow.find("\"name\":\"Quick\",\"ph\":\"X\""), std::string::npos) << afterSlow;
+    EXPECT_NE(afterSlow.find("\"name\":\"Slow\",\"ph\":\"X\""), std::string::npos) << afterSlow;
+    EXPECT_NE(afterSlow.find("\"dur\":250000,"), std::string::npos) << afterSlow;
+    EXPECT_EQ(afterAnother, afterSlow);
+    EventFile parsed;
+    ASSERT_NO_FATAL_FAILURE(CheckEventFile(ReadWholeFile(events), parsed));
+    EXPECT_EQ(parsed.calls.size(), 3u);
 }
 
 // ---- the system's clocks --------------------------------------------------
