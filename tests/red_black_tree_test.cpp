@@ -853,6 +853,9 @@ TEST(RedBlackTreeChecks, ShapesThatBreakARuleAreRefused)
         {"one black short at a leaf", 2, {{2, B, 1, 3}, {1, B, 0, 0}, {3, R, 0, 0}}, 0, 0},
         {"one black short below a full node", 4,
          {{4, B, 2, 5}, {2, B, 1, 3}, {1, B, 0, 0}, {3, B, 0, 0}, {5, B, 0, 0}}, 0, 0},
+        // The leaves agree, but the path beside 4's only child passes one black fewer.
+        {"one black short beside a single child", 2,
+         {{2, B, 1, 4}, {1, B, 0, 0}, {4, R, 3, 0}, {3, B, 0, 0}}, 0, 0},
         // Sound links and colours, values out of order: only IsValid sees it.
         {"two values out of order", 1, {{1, B, 2, 0}, {2, R, 0, 0}}, 1, 0},
         {"values out of order", 1, {{1, B, 2, 3}, {2, R, 0, 0}, {3, R, 0, 0}}, 1, 0},
@@ -883,6 +886,8 @@ TEST(RedBlackTreeChecks, BrokenLinksAndCountsAreRefused)
          [](TestSet& s) { s.Root()->mParent = s.End(); }},
         {"a child's parent link elsewhere", [](TestSet& s) { NodeOf(s, 1)->mParent = NodeOf(s, 3); },
          [](TestSet& s) { NodeOf(s, 1)->mParent = s.Root(); }},
+        {"a child's parent link to its sibling", [](TestSet& s) { NodeOf(s, 3)->mParent = NodeOf(s, 1); },
+         [](TestSet& s) { NodeOf(s, 3)->mParent = s.Root(); }},
         {"header black", [](TestSet& s) { s.End()->mColor = B; },
          [](TestSet& s) { s.End()->mColor = R; }},
 

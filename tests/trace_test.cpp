@@ -1082,6 +1082,17 @@ TEST_F(TraceClockTest, LongNamesAreCutInTheEvents)
     ASSERT_EQ(parsed.calls.size(), 1u);
     EXPECT_EQ(parsed.calls[0].name, longName.substr(0, 128));
     EXPECT_EQ(parsed.calls[0].file, std::string(file.Name()).substr(0, 256));
+
+    // Delete and the bytes above ASCII are escaped like the control bytes.
+    ZEQKelMethodName odd(nullptr, "a\x7f\xe9\x1f~", file);
+    ASSERT_TRUE(detail::StartTraceOutputs(events.c_str(), nullptr));
+    {
+        ZEQKelTrace trace(odd);
+    }
+    detail::FinishTraceOutputs();
+    const std::string text = ReadWholeFile(events);
+    EXPECT_NE(text.find("{\"name\":\"a\\u007f\\u00e9\\u001f~\",\"ph\":\"X\""), std::string::npos)
+        << text;
 }
 
 // Events reach the file a quarter of a second after the last write at the
@@ -1098,6 +1109,8 @@ TEST_F(TraceClockTest, EventsAreWrittenOnceAQuarterSecondHasPassed)
     gFakeMicroseconds = 1000000;
     ASSERT_TRUE(detail::StartTraceOutputs(events.c_str(), nullptr));
     const std::string head = ReadWholeFile(events);
+    const std::string opening = "[\n{\"name\":\"process_name\"";
+    EXPECT_EQ(head.compare(0, opening.size(), opening), 0) << head; // there from the start
     auto call = [](ZEQKelMethodName& method, long long duration)
     {
         ZEQKelTrace trace(method);
