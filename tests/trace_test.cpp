@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -1093,6 +1094,38 @@ TEST_F(TraceClockTest, LongNamesAreCutInTheEvents)
     const std::string text = ReadWholeFile(events);
     EXPECT_NE(text.find("{\"name\":\"a\\u007f\\u00e9\\u001f~\",\"ph\":\"X\""), std::string::npos)
         << text;
+}
+
+// A program may run with its standard input closed: a file that then opens
+// at descriptor 0 is a file like any other.
+TEST_F(TraceClockTest, AFileAtDescriptorZeroIsNoFailure)
+{
+    zeqkel_test::TempDir dir;
+    const std::string events = dir.File("e.json"), errors = dir.File("stderr");
+    detail::SetPrintTiming(0);
+    static const ZEQKelSourceFile file(SelectedPath());
+    ZEQKelMethodName method(nullptr, "Zero", file);
+    std::fflush(stderr);
+    const int savedInput = ::dup(0), savedErrors = ::dup(2);
+    const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(errorFile, 0);
+    ::dup2(errorFile, 2);
+    ::close(errorFile);
+    ::close(0);
+    const bool started = detail::StartTraceOutputs(events.c_str(), nullptr);
+    {
+        ZEQKelTrace trace(method);
+    }
+    detail::FinishTraceOutputs();
+    ::dup2(savedInput, 0);
+    ::dup2(savedErrors, 2);
+    ::close(savedInput);
+    ::close(savedErrors);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(ReadWholeFile(errors), "");
+    EventFile parsed;
+    ASSERT_NO_FATAL_FAILURE(CheckEventFile(ReadWholeFile(events), parsed));
+    EXPECT_EQ(parsed.calls.size(), 1u);
 }
 
 // Events reach the file a quarter of a second after the last write at the
