@@ -1026,6 +1026,14 @@ TEST_F(TraceClockTest, EventAndFoldedFilesExactly)
 TEST_F(TraceClockTest, FinishedOutputsStayClosedAndLaterStartsOwnOnlyTheirCalls)
 {
     zeqkel_test::TempDir dir;
+    auto descriptors = []
+    {
+        int count = 0;
+        for (int fd = 0; fd < 1024; ++fd)
+            count += ::fcntl(fd, F_GETFD) != -1;
+        return count;
+    };
+    const int descriptorsBefore = descriptors();
     const detail::MicrosecondClock clock = detail::SetTraceMicroseconds(FakeMicroseconds);
     detail::SetPrintTiming(0);
     static const ZEQKelSourceFile file(SelectedPath());
@@ -1051,6 +1059,7 @@ TEST_F(TraceClockTest, FinishedOutputsStayClosedAndLaterStartsOwnOnlyTheirCalls)
     detail::FinishTraceOutputs();
     EXPECT_FALSE(detail::StartTraceOutputs(nullptr, nullptr));
     EXPECT_FALSE(detail::gTraceOutputsOn);
+    EXPECT_EQ(descriptors(), descriptorsBefore); // every file closed, nothing else
     // The first files are as the first session left them.
     EXPECT_EQ(ReadWholeFile(dir.File("1.json")), firstEvents);
     EXPECT_EQ(ReadWholeFile(dir.File("1.folded")), "Step 300\n");
