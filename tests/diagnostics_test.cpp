@@ -175,6 +175,27 @@ TEST(DebugBreak, AssertStopsAfterTheLastValueLineUnderGdb)
                                                                    << output;
 }
 
+// Copies of a report count as reports: the break comes when the last one
+// ends, and never while assertions are off.
+TEST(DebugBreak, OneBreakWhenTheLastCopyOfAReportEndsUnderGdb)
+{
+    if (!HaveGdb())
+        GTEST_SKIP() << "gdb is not installed";
+    std::string output = UnderGdb("assert-count", {{"ZEQKelDebugBreak", "ASSERT"}});
+    const std::size_t trap = output.find("SIGTRAP");
+    ASSERT_NE(trap, std::string::npos) << output;
+    const std::size_t last = output.find("count 0\n");
+    ASSERT_NE(last, std::string::npos) << output;
+    EXPECT_LT(trap, last) << output;
+    EXPECT_EQ(output.find("SIGTRAP", trap + 1), std::string::npos) << output;
+    EXPECT_NE(output.find("exited normally"), std::string::npos) << output;
+
+    output = UnderGdb("assert-count",
+                      {{"ZEQKelDebugBreak", "ASSERT"}, {"ZEQKelDisableAssertions", "1"}});
+    EXPECT_EQ(output.find("SIGTRAP"), std::string::npos) << output;
+    EXPECT_NE(output.find("exited normally"), std::string::npos) << output;
+}
+
 TEST(DebugBreak, ProgramEndStopsAtExitUnderGdb)
 {
     if (!HaveGdb())

@@ -190,7 +190,11 @@ TEST_F(MessageTest, DefaultTextExpansion)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(Show(c.defaultText, "a.txt", 7), 16u);
+        // In a block of its exact size, so that a read past the text shows.
+        std::vector<char> exact;
+        if (c.defaultText)
+            exact.assign(c.defaultText, c.defaultText + std::strlen(c.defaultText) + 1);
+        EXPECT_EQ(Show(c.defaultText ? exact.data() : nullptr, "a.txt", 7), 16u);
         EXPECT_EQ(gRecord.text, c.expected) << (c.defaultText ? c.defaultText : "(null)");
     }
     ZEQKelMsgDisplay* display = TestDisplay::Make();

@@ -449,6 +449,8 @@ TEST(NodePool, SlabsDoubleUpToTheirCeilingAndAllGoBack)
         EXPECT_GE(HeapBytesInUse(), heap + (65528LL + 2 * 32768) * 8);
     }
 
+    // A slot given back before the release goes with its slab.
+    pool.Give(pool.Take());
     pool.Release();
     EXPECT_EQ(zeqkel_test::LiveAllocations(), live);
     if (heap >= 0)
@@ -510,6 +512,12 @@ TEST(NodePool, SwapExchangesSlabsFreeSlotsAndGrowth)
     EXPECT_EQ(zeqkel_test::AllocationRequests(), requests + 1);
     b.Take();
     EXPECT_EQ(zeqkel_test::AllocationRequests(), requests + 2);
+    // Each gives back the slabs it holds now: a b's two, b a's one and its own two.
+    const long long live = zeqkel_test::LiveAllocations();
+    a.Release();
+    EXPECT_EQ(zeqkel_test::LiveAllocations(), live - 2);
+    b.Release();
+    EXPECT_EQ(zeqkel_test::LiveAllocations(), live - 5);
 }
 
 TEST(NodePool, ASlabThatCannotBeHadGivesNullAndThePoolGoesOn)

@@ -694,6 +694,75 @@ TEST(RedBlackTreeMemory, CopyRunningOutPartWayEndsEmpty)
     EXPECT_EQ(Forward(source), Range(1, 40));
 }
 
+namespace
+{
+
+// An order with state: rising, or falling once flipped.
+struct FlippableLess
+{
+    bool falling = false;
+    bool operator()(int a, int b) const { return falling ? b < a : a < b; }
+};
+using FlippableSet = ZEQKelSet<int, FlippableLess>;
+
+class OrderedSet final : public FlippableSet
+{
+public:
+    explicit OrderedSet(bool falling, const std::vector<int>& values)
+    {
+        mCompare.falling = falling;
+        for (int value : values)
+            insert(value);
+    }
+    bool Falling() const { return mCompare.falling; }
+    std::vector<int> Values() const { return std::vector<int>(begin(), end()); }
+};
+
+} // namespace
+
+// The order is part of the tree: assignment and swap carry it with the values,
+// and an assignment that runs out of memory keeps the tree's own.
+TEST(RedBlackTree, TheOrderTravelsWithTheValues)
+{
+    const OrderedSet falling(true, {1, 2, 3});
+    OrderedSet rising(false, {5, 4});
+    rising = falling;
+    EXPECT_TRUE(rising.Falling());
+    rising.insert(0);
+    rising.insert(9);
+    EXPECT_EQ(rising.Values(), (std::vector<int>{9, 3, 2, 1, 0}));
+
+    OrderedSet a(false, {1, 2}), b(true, {7, 8, 9});
+    a.swap(b);
+    EXPECT_TRUE(a.Falling());
+    EXPECT_FALSE(b.Falling());
+    EXPECT_EQ(a.Values(), (std::vector<int>{9, 8, 7}));
+    EXPECT_EQ(b.Values(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(b.size(), 2u);
+
+    OrderedSet moved(false, {});
+    moved = OrderedSet(true, {4, 6});
+    EXPECT_TRUE(moved.Falling());
+    EXPECT_EQ(moved.Values(), (std::vector<int>{6, 4}));
+
+    std::vector<int> many;
+    for (int value = 1; value <= 40; ++value)
+        many.push_back(value);
+    const OrderedSet source(true, many);
+    OrderedSet kept(false, {100, 200});
+    {
+        zeqkel_test::FailNthAllocation failure(10);
+        kept = source;
+        ASSERT_TRUE(failure.Fired());
+    }
+    EXPECT_EQ(kept.size(), 0u);
+    EXPECT_FALSE(kept.Falling());
+    kept.insert(2);
+    kept.insert(1);
+    EXPECT_EQ(kept.Values(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(kept.IsValid(), 1);
+}
+
 // ---- the checkers on states broken on purpose ----------------------------------
 
 namespace
@@ -784,7 +853,11 @@ TEST(RedBlackTreeChecks, ShapesThatBreakARuleAreRefused)
         {"one black short at a leaf", 2, {{2, B, 1, 3}, {1, B, 0, 0}, {3, R, 0, 0}}, 0, 0},
         {"one black short below a full node", 4,
          {{4, B, 2, 5}, {2, B, 1, 3}, {1, B, 0, 0}, {3, B, 0, 0}, {5, B, 0, 0}}, 0, 0},
+        // The leaves agree, but the path beside 4's only child passes one black fewer.
+        {"one black short beside a single child", 2,
+         {{2, B, 1, 4}, {1, B, 0, 0}, {4, R, 3, 0}, {3, B, 0, 0}}, 0, 0},
         // Sound links and colours, values out of order: only IsValid sees it.
+        {"two values out of order", 1, {{1, B, 2, 0}, {2, R, 0, 0}}, 1, 0},
         {"values out of order", 1, {{1, B, 2, 3}, {2, R, 0, 0}, {3, R, 0, 0}}, 1, 0},
         {"values out of order deeper", 3, {{3, B, 1, 5}, {1, B, 0, 4}, {4, R, 0, 0}, {5, B, 0, 0}}, 1, 0},
     };
@@ -813,8 +886,11 @@ TEST(RedBlackTreeChecks, BrokenLinksAndCountsAreRefused)
          [](TestSet& s) { s.Root()->mParent = s.End(); }},
         {"a child's parent link elsewhere", [](TestSet& s) { NodeOf(s, 1)->mParent = NodeOf(s, 3); },
          [](TestSet& s) { NodeOf(s, 1)->mParent = s.Root(); }},
+        {"a child's parent link to its sibling", [](TestSet& s) { NodeOf(s, 3)->mParent = NodeOf(s, 1); },
+         [](TestSet& s) { NodeOf(s, 3)->mParent = s.Root(); }},
         {"header black", [](TestSet& s) { s.End()->mColor = B; },
          [](TestSet& s) { s.End()->mColor = R; }},
+
     };
     for (const Case& c : cases)
     {
@@ -851,6 +927,17 @@ TEST(RedBlackTreeChecks, BrokenLinksAndCountsAreRefused)
         EXPECT_EQ(set.IsValidStructure(), 0);
         EXPECT_EQ(set.IsValid(), 0);
         EXPECT_EQ(set.size(), 3u);
+    }
+    // A red sentinel, under nodes that are all black, so that no red node
+    // has it for a child.
+    {
+        TestSet set;
+        Reshape(set, 2, {{2, B, 1, 3}, {1, B, 0, 0}, {3, B, 0, 0}});
+        ASSERT_EQ(set.IsValid(), 1);
+        ZEQKelRbtBase::Nil()->mColor = R;
+        const int structure = set.IsValidStructure();
+        ZEQKelRbtBase::Nil()->mColor = B;
+        EXPECT_EQ(structure, 0);
     }
     // Equal keys in a tree of unique keys.
     {

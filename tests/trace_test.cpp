@@ -18,8 +18,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -171,7 +174,8 @@ TEST(TraceOutput, StatusCodesThatAreNotZero)
     // The decimal is the whole long, the hexadecimal its low 32 bits: 2^32 + 5
     // exists only where long has 64 bits.
     const std::string wide = sizeof(long) > 4 ? "4294967301" : "5";
-    EXPECT_EQ(result.output, "returned 0 stored 0\n"
+    EXPECT_EQ(result.output, "initial 0\n"
+                             "returned 0 stored 0\n"
                              "ZEQ-D-Kel HRESULT = 42 (0000002A) in Model::Open\n"
                              "returned 42 stored 42\n"
                              "ZEQ-D-Kel HRESULT = -2147024894 (80070002) in Model::Open\n"
@@ -916,6 +920,20 @@ TEST(TraceEventFile, AFileThatCannotBeOpenedIsReportedOnceAndTracingGoesOn)
     EXPECT_EQ(WithoutTimes(result.output.substr(report.size())), WithoutTimes(plain.output));
 }
 
+TEST(TraceEventFile, AFileThatCannotBeWrittenIsReportedOnceAndLeftOff)
+{
+    // The null device that is always full takes no byte: the first write fails.
+    const auto plain = RunChild("tracing", {"tree"}, {{"ZEQKelTrace", "TraceDemo"}});
+    const auto result = RunChild("tracing", {"tree"},
+                                 {{"ZEQKelTrace", "TraceDemo"}, {"ZEQKelTraceFile", "/dev/full"}},
+                                 true);
+    ASSERT_EQ(result.exitCode, 0);
+    const std::string report =
+        "ZEQ-D-Kel Cannot write the trace event file: No space left on device\n";
+    ASSERT_EQ(result.output.compare(0, report.size(), report), 0) << result.output;
+    EXPECT_EQ(WithoutTimes(result.output.substr(report.size())), WithoutTimes(plain.output));
+}
+
 // In process, through the clock seams: the exact bytes of both files.
 namespace
 {
@@ -1001,6 +1019,161 @@ TEST_F(TraceClockTest, EventAndFoldedFilesExactly)
                                      "a_b 800\n");
     EventFile file;
     EXPECT_NO_FATAL_FAILURE(CheckEventFile(ReadWholeFile(events), file));
+}
+
+// Each start of the outputs is a session of its own: finishing closes its
+// files for good, and a call opened before a start is none of its calls.
+TEST_F(TraceClockTest, FinishedOutputsStayClosedAndLaterStartsOwnOnlyTheirCalls)
+{
+    zeqkel_test::TempDir dir;
+    auto descriptors = []
+    {
+        int count = 0;
+        for (int fd = 0; fd < 1024; ++fd)
+            count += ::fcntl(fd, F_GETFD) != -1;
+        return count;
+    };
+    const int descriptorsBefore = descriptors();
+    const detail::MicrosecondClock clock = detail::SetTraceMicroseconds(FakeMicroseconds);
+    detail::SetPrintTiming(0);
+    static const ZEQKelSourceFile file(SelectedPath());
+    ZEQKelMethodName method(nullptr, "Step", file);
+    gFakeMicroseconds = 1000;
+    ASSERT_TRUE(detail::StartTraceOutputs(dir.File("1.json").c_str(), dir.File("1.folded").c_str()));
+    {
+        ZEQKelTrace trace(method);
+        gFakeMicroseconds += 5;
+        gFakeCpuTime += 3;
+    }
+    detail::FinishTraceOutputs();
+    EXPECT_FALSE(detail::gTraceOutputsOn);
+    const std::string firstEvents = ReadWholeFile(dir.File("1.json"));
+    EXPECT_EQ(ReadWholeFile(dir.File("1.folded")), "Step 300\n");
+    {
+        ZEQKelTrace openedBefore(method);
+        ASSERT_TRUE(
+            detail::StartTraceOutputs(dir.File("2.json").c_str(), dir.File("2.folded").c_str()));
+        gFakeMicroseconds += 5;
+        gFakeCpuTime += 4;
+    }
+    detail::FinishTraceOutputs();
+    EXPECT_FALSE(detail::StartTraceOutputs(nullptr, nullptr));
+    EXPECT_FALSE(detail::gTraceOutputsOn);
+    EXPECT_EQ(descriptors(), descriptorsBefore); // every file closed, nothing else
+    // The first files are as the first session left them.
+    EXPECT_EQ(ReadWholeFile(dir.File("1.json")), firstEvents);
+    EXPECT_EQ(ReadWholeFile(dir.File("1.folded")), "Step 300\n");
+    EventFile second;
+    ASSERT_NO_FATAL_FAILURE(CheckEventFile(ReadWholeFile(dir.File("2.json")), second));
+    EXPECT_TRUE(second.calls.empty());
+    EXPECT_EQ(ReadWholeFile(dir.File("2.folded")), "");
+    detail::SetTraceMicroseconds(clock);
+}
+
+// Names and file names beyond what an event keeps are cut, not lost: a method
+// name to 128 bytes, a file name to 256, escapes counted as the byte they stand for.
+TEST_F(TraceClockTest, LongNamesAreCutInTheEvents)
+{
+    zeqkel_test::TempDir dir;
+    const std::string events = dir.File("e.json");
+    detail::SetPrintTiming(0);
+    static const std::string path =
+        std::string(SelectedPath()) + "/" + std::string(300, 'f');
+    static const ZEQKelSourceFile file(path.c_str());
+    const std::string longName = std::string(127, 'm') + "\"" + std::string(50, 'n');
+    ZEQKelMethodName method(nullptr, longName.c_str(), file);
+    ASSERT_TRUE(detail::StartTraceOutputs(events.c_str(), nullptr));
+    {
+        ZEQKelTrace trace(method);
+    }
+    detail::FinishTraceOutputs();
+    EventFile parsed;
+    ASSERT_NO_FATAL_FAILURE(CheckEventFile(ReadWholeFile(events), parsed));
+    ASSERT_EQ(parsed.calls.size(), 1u);
+    EXPECT_EQ(parsed.calls[0].name, longName.substr(0, 128));
+    EXPECT_EQ(parsed.calls[0].file, std::string(file.Name()).substr(0, 256));
+
+    // Delete and the bytes above ASCII are escaped like the control bytes.
+    ZEQKelMethodName odd(nullptr, "a\x7f\xe9\x1f~", file);
+    ASSERT_TRUE(detail::StartTraceOutputs(events.c_str(), nullptr));
+    {
+        ZEQKelTrace trace(odd);
+    }
+    detail::FinishTraceOutputs();
+    const std::string text = ReadWholeFile(events);
+    EXPECT_NE(text.find("{\"name\":\"a\\u007f\\u00e9\\u001f~\",\"ph\":\"X\""), std::string::npos)
+        << text;
+}
+
+// A program may run with its standard input closed: a file that then opens
+// at descriptor 0 is a file like any other.
+TEST_F(TraceClockTest, AFileAtDescriptorZeroIsNoFailure)
+{
+    zeqkel_test::TempDir dir;
+    const std::string events = dir.File("e.json"), errors = dir.File("stderr");
+    detail::SetPrintTiming(0);
+    static const ZEQKelSourceFile file(SelectedPath());
+    ZEQKelMethodName method(nullptr, "Zero", file);
+    std::fflush(stderr);
+    const int savedInput = ::dup(0), savedErrors = ::dup(2);
+    const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(errorFile, 0);
+    ::dup2(errorFile, 2);
+    ::close(errorFile);
+    ::close(0);
+    const bool started = detail::StartTraceOutputs(events.c_str(), nullptr);
+    {
+        ZEQKelTrace trace(method);
+    }
+    detail::FinishTraceOutputs();
+    ::dup2(savedInput, 0);
+    ::dup2(savedErrors, 2);
+    ::close(savedInput);
+    ::close(savedErrors);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(ReadWholeFile(errors), "");
+    EventFile parsed;
+    ASSERT_NO_FATAL_FAILURE(CheckEventFile(ReadWholeFile(events), parsed));
+    EXPECT_EQ(parsed.calls.size(), 1u);
+}
+
+// Events reach the file a quarter of a second after the last write at the
+// latest (the file's start counts as one), without waiting for the buffer to
+// fill or the program to end, and not before.
+TEST_F(TraceClockTest, EventsAreWrittenOnceAQuarterSecondHasPassed)
+{
+    zeqkel_test::TempDir dir;
+    const std::string events = dir.File("e.json");
+    const detail::MicrosecondClock clock = detail::SetTraceMicroseconds(FakeMicroseconds);
+    detail::SetPrintTiming(0);
+    static const ZEQKelSourceFile file(SelectedPath());
+    ZEQKelMethodName quick(nullptr, "Quick", file), slow(nullptr, "Slow", file);
+    gFakeMicroseconds = 1000000;
+    ASSERT_TRUE(detail::StartTraceOutputs(events.c_str(), nullptr));
+    const std::string head = ReadWholeFile(events);
+    const std::string opening = "[\n{\"name\":\"process_name\"";
+    EXPECT_EQ(head.compare(0, opening.size(), opening), 0) << head; // there from the start
+    auto call = [](ZEQKelMethodName& method, long long duration)
+    {
+        ZEQKelTrace trace(method);
+        gFakeMicroseconds += duration;
+    };
+    call(quick, 10);
+    const std::string afterQuick = ReadWholeFile(events);
+    call(slow, 250000);
+    const std::string afterSlow = ReadWholeFile(events);
+    call(quick, 10); // within the quarter second of that write
+    const std::string afterAnother = ReadWholeFile(events);
+    detail::FinishTraceOutputs();
+    detail::SetTraceMicroseconds(clock);
+    EXPECT_EQ(afterQuick, head);
+    EXPECT_NE(afterSlow.find("\"name\":\"Quick\",\"ph\":\"X\""), std::string::npos) << afterSlow;
+    EXPECT_NE(afterSlow.find("\"name\":\"Slow\",\"ph\":\"X\""), std::string::npos) << afterSlow;
+    EXPECT_NE(afterSlow.find("\"dur\":250000,"), std::string::npos) << afterSlow;
+    EXPECT_EQ(afterAnother, afterSlow);
+    EventFile parsed;
+    ASSERT_NO_FATAL_FAILURE(CheckEventFile(ReadWholeFile(events), parsed));
+    EXPECT_EQ(parsed.calls.size(), 3u);
 }
 
 // ---- the system's clocks --------------------------------------------------
@@ -1207,6 +1380,59 @@ TEST_F(TraceClockTest, PathsBeyondTheTableAreAddedUpOnOneLine)
     for (int i = 0; i < 8190; ++i)
         EXPECT_EQ(paths.at("Many::M" + std::to_string(i)), 200) << i;
     EXPECT_EQ(paths.at("[further call paths]"), (9000 - 8190) * 2 * 100);
+
+    // The next file starts with an empty table and nothing further.
+    ASSERT_TRUE(detail::StartTraceOutputs(nullptr, folded.c_str()));
+    {
+        ZEQKelTrace trace(*methods[8500]);
+        gFakeCpuTime += 3;
+    }
+    detail::FinishTraceOutputs();
+    EXPECT_EQ(ReadWholeFile(folded), "Many::M8500 300\n");
+}
+
+// A thread's name event carries the name the program gave it, however short,
+// and "thread <id>" for one it left with the program's name.
+TEST_F(TraceClockTest, ThreadsAreNamedAsTheProgramNamedThem)
+{
+    zeqkel_test::TempDir dir;
+    const std::string events = dir.File("e.json");
+    detail::SetPrintTiming(0);
+    static const ZEQKelSourceFile file(SelectedPath());
+    static ZEQKelMethodName method(nullptr, "Work", file);
+    const std::size_t programLength = std::min<std::size_t>(std::strlen(program_invocation_short_name), 15);
+    const std::string sameLength(programLength, program_invocation_short_name[0] == 'x' ? 'y' : 'x');
+    // The program's name and one more byte, or, where it fills the 15 bytes,
+    // with its last byte changed.
+    const std::string prefixed = programLength < 15
+                                     ? std::string(program_invocation_short_name, programLength) + "2"
+                                     : std::string(program_invocation_short_name, 14) + "_";
+    struct Case
+    {
+        std::string given; // empty: none given
+        long tid;
+    } cases[] = {{"w", 0}, {sameLength, 0}, {prefixed, 0}, {"", 0}};
+    ASSERT_TRUE(detail::StartTraceOutputs(events.c_str(), nullptr));
+    for (Case& c : cases)
+    {
+        std::thread thread(
+            [&c]
+            {
+                if (!c.given.empty())
+                    ::pthread_setname_np(::pthread_self(), c.given.c_str());
+                c.tid = static_cast<long>(::syscall(SYS_gettid));
+                ZEQKelTrace trace(method);
+            });
+        thread.join();
+    }
+    detail::FinishTraceOutputs();
+    EventFile parsed;
+    ASSERT_NO_FATAL_FAILURE(CheckEventFile(ReadWholeFile(events), parsed));
+    for (const Case& c : cases)
+    {
+        const std::string expected = c.given.empty() ? "thread " + std::to_string(c.tid) : c.given;
+        EXPECT_EQ(parsed.threadNames[c.tid], expected) << c.given;
+    }
 }
 
 namespace

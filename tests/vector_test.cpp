@@ -511,6 +511,20 @@ TEST(TypedVector, StorageFailuresDestroyNothingTwice)
 }
 
 // The typed vector's own forms, each with its exact result.
+TEST(TypedVector, EqualityComparesEveryElement)
+{
+    const int values[] = {1, 2, 3};
+    const ZEQKelVector<int> a(values, values + 3);
+    for (int at = 0; at < 3; ++at)
+    {
+        ZEQKelVector<int> b(values, values + 3);
+        EXPECT_EQ(a == b, 1);
+        b[static_cast<unsigned int>(at)] = 9;
+        EXPECT_EQ(a == b, 0) << at;
+    }
+    EXPECT_EQ(a == ZEQKelVector<int>(values, values + 2), 0);
+}
+
 TEST(TypedVector, EveryFormWithExactResults)
 {
     ZEQKelVector<int> counted(3);

@@ -11,7 +11,7 @@ suite does not fail on survives. The report gives the share caught, per file
 and in all, and lists the survivors so that a developer can see which
 behaviour no test observes.
 
-    tools/mutation_sample.py [--sample N] [--seed S] [--jobs J] [--files GLOB]
+    tools/mutation_sample.py [--sample N] [--seed S] [--jobs J] [--files GLOB ...]
                              [--preset-flags "..."] [--keep DIR]
 
 Copies go under a scratch directory (removed at the end unless --keep names
@@ -169,12 +169,13 @@ def main():
     parser.add_argument("--sample", type=int, default=100)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
-    parser.add_argument("--files", default=None, help="only sources matching this glob")
+    parser.add_argument("--files", action="append", default=None,
+                        help="only sources matching this glob (may be given again)")
     parser.add_argument("--preset-flags", default="", help="extra CMAKE_CXX_FLAGS (e.g. sanitizers)")
     parser.add_argument("--keep", default=None)
     options = parser.parse_args()
 
-    sources = tracked_sources([options.files] if options.files else SOURCE_GLOBS)
+    sources = tracked_sources(options.files or SOURCE_GLOBS)
     sites = [site for path in sources for site in candidate_sites(path)]
     draw = random.Random(options.seed)
     draw.shuffle(sites)

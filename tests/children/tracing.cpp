@@ -80,6 +80,7 @@ void Status()
     static ZEQKelMethodName method("Model", "Open", cThisFile);
     ZEQKelTrace trace(method);
     ZEQKelPrintIfNotZero status(trace);
+    std::printf("initial %ld\n", static_cast<long>(status));
     // The last value is 2^32 + 5 with a 64-bit long, 5 with a 32-bit one.
     const long values[] = {0, 42, -2147024894L, static_cast<long>(0x100000005LL)};
     for (long value : values)
