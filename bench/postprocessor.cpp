@@ -66,10 +66,9 @@ const char* const cPhaseNames[cPhaseCount] = {"read", "group", "reduce", "sort",
 
 // Why a phase's library side cannot come closer than its definition allows.
 const char* const cFixedCosts[cPhaseCount] = {
-    "a variant converts only into wider kinds and keeps its kind on assignment, so each cell "
-    "is tested against the column's kind; a cached name is looked up in the process-wide cache",
-    nullptr, nullptr, nullptr,
-    "ZEQKelConvertDoubleToString writes correctly rounded scientific digits (as to_chars does)"};
+    nullptr, nullptr, nullptr, nullptr,
+    "ZEQKelFile writes through the C library's stream (fwrite) by definition; the std side "
+    "writes through std::ofstream"};
 
 // The counts both sides must agree on, in SideResult::counts.
 enum Count
@@ -565,7 +564,7 @@ public:
             char* out = AppendText(line, "ENVELOPE ");
             out = AppendDecimal(out, key / 65536);
             *out++ = ' ';
-            out = AppendText(out, mSetNames[static_cast<unsigned int>(key % 65536)]->c_str());
+            out = AppendText(out, *mSetNames[static_cast<unsigned int>(key % 65536)]);
             *out++ = ' ';
             out = AppendDecimal(out, envelope.rows);
             out = AppendNumber(out, envelope.maxNorm);
@@ -592,7 +591,7 @@ public:
                 const unsigned int e = static_cast<unsigned int>(mEntityOfId.find(id)->second);
                 out = AppendDecimal(out, id);
                 *out++ = ' ';
-                out = AppendText(out, mEntityNames[e]->c_str());
+                out = AppendText(out, *mEntityNames[e]);
                 out = AppendNumber(out, mPeakNorm[c * entities + e]);
                 out = AppendNumber(out, mPeakStress[c * entities + e]);
                 *out++ = '\n';
@@ -611,7 +610,7 @@ public:
                     continue;
                 out = AppendDecimal(line, id);
                 *out++ = ' ';
-                out = AppendText(out, mEntityNames[e]->c_str());
+                out = AppendText(out, *mEntityNames[e]);
                 out = AppendNumber(out, mPeakNorm[c * entities + e]);
                 out = AppendNumber(out, mPeakStress[c * entities + e]);
                 *out++ = '\n';
@@ -822,6 +821,11 @@ private:
         const std::size_t length = std::strlen(text);
         std::memcpy(out, text, length);
         return out + length;
+    }
+    static char* AppendText(char* out, const ZEQKelString& text)
+    {
+        std::memcpy(out, text.data(), text.size());
+        return out + text.size();
     }
 
     static char* AppendNumber(char* out, double value)
