@@ -154,6 +154,14 @@ struct SideResult
     int completed;
 };
 
+// Runs one phase of a side and takes its time into result.seconds[phase].
+template <typename Step> void TimePhase(SideResult& result, int phase, Step step)
+{
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    result.seconds[phase] = Seconds(start);
+}
+
 // One side of a program: fills in the result from the input file, writing
 // its report to the report file.
 using SideRunner = SideResult (*)(const std::string& input, const std::string& report);
@@ -274,6 +282,44 @@ inline bool TakeDriverOption(int argc, char** argv, int& i, DriverOptions& optio
 
 inline const char* const cDriverUsage =
     "[--seed S] [--runs R] [--keep] [--dir DIR] [--json FILE] [--side ZEQKel|std]";
+
+// A program's own option: a count it sets ("--nodes N").
+struct CountOption
+{
+    const char* name;
+    unsigned int* value;
+};
+
+// Reads the options: the program's counts, --small (which calls small()) and
+// the shared ones into driver; false, with the usage on standard error, for
+// any other.
+template <std::size_t N, typename Small>
+bool ReadOptions(int argc, char** argv, const CountOption (&counts)[N], Small small,
+                 DriverOptions& driver)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        bool taken = option == "--small";
+        if (taken)
+            small();
+        for (std::size_t c = 0; !taken && c < N; ++c)
+            if (option == counts[c].name && i + 1 < argc)
+            {
+                *counts[c].value = static_cast<unsigned int>(std::strtoul(argv[++i], nullptr, 10));
+                taken = true;
+            }
+        if (!taken && !TakeDriverOption(argc, argv, i, driver))
+        {
+            std::fprintf(stderr, "usage: %s", argv[0]);
+            for (const CountOption& count : counts)
+                std::fprintf(stderr, " [%s N]", count.name);
+            std::fprintf(stderr, " [--small] %s\n", cDriverUsage);
+            return false;
+        }
+    }
+    return true;
+}
 
 // Medians of every phase and of the whole run, for both sides, and the
 // peak memory of each side's own process.

@@ -874,21 +874,11 @@ SideResult RunSide(const std::string& deck, const std::string& report)
 {
     SideResult result{};
     Preprocessor preprocessor;
-    auto start = std::chrono::steady_clock::now();
-    preprocessor.Parse(deck.c_str());
-    result.seconds[cParse] = Seconds(start);
-    start = std::chrono::steady_clock::now();
-    preprocessor.Sort();
-    result.seconds[cSort] = Seconds(start);
-    start = std::chrono::steady_clock::now();
-    preprocessor.Geometry();
-    result.seconds[cGeometry] = Seconds(start);
-    start = std::chrono::steady_clock::now();
-    preprocessor.Materials();
-    result.seconds[cMaterials] = Seconds(start);
-    start = std::chrono::steady_clock::now();
-    preprocessor.Report(report.c_str());
-    result.seconds[cReport] = Seconds(start);
+    TimePhase(result, cParse, [&] { preprocessor.Parse(deck.c_str()); });
+    TimePhase(result, cSort, [&] { preprocessor.Sort(); });
+    TimePhase(result, cGeometry, [&] { preprocessor.Geometry(); });
+    TimePhase(result, cMaterials, [&] { preprocessor.Materials(); });
+    TimePhase(result, cReport, [&] { preprocessor.Report(report.c_str()); });
     result.digest = preprocessor.ResultDigest();
     preprocessor.Describe(result);
     result.completed = 1;
@@ -908,26 +898,10 @@ SideResult RunStandard(const std::string& deck, const std::string& report)
 // The deck's sizes from the options, the shared ones into driver.
 bool ParseOptions(int argc, char** argv, DeckSize& size, DriverOptions& driver)
 {
-    for (int i = 1; i < argc; ++i)
-    {
-        const std::string option = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (option == "--small")
-            size.nodes = size.elements = 20000;
-        else if (option == "--nodes" && hasValue)
-            size.nodes = static_cast<unsigned int>(std::strtoul(argv[++i], nullptr, 10));
-        else if (option == "--elements" && hasValue)
-            size.elements = static_cast<unsigned int>(std::strtoul(argv[++i], nullptr, 10));
-        else if (option == "--materials" && hasValue)
-            size.materials = static_cast<unsigned int>(std::strtoul(argv[++i], nullptr, 10));
-        else if (!TakeDriverOption(argc, argv, i, driver))
-        {
-            std::fprintf(stderr, "usage: %s [--nodes N] [--elements N] [--materials N] [--small] %s\n",
-                         argv[0], cDriverUsage);
-            return false;
-        }
-    }
-    return size.nodes >= 16 && size.elements >= 1;
+    const CountOption counts[] = {
+        {"--nodes", &size.nodes}, {"--elements", &size.elements}, {"--materials", &size.materials}};
+    const auto small = [&size] { size.nodes = size.elements = 20000; };
+    return ReadOptions(argc, argv, counts, small, driver) && size.nodes >= 16 && size.elements >= 1;
 }
 
 } // namespace

@@ -407,7 +407,108 @@ struct Row
     double temperature;
 };
 
+// The digest of a side's results: every row in SI units, the groups, the
+// envelopes, the sorted ids, the top lists and the entity names.
+template <typename Rows, typename Ints, typename Envelopes, typename Names>
+std::uint64_t DigestOf(const Rows& rows, const Ints& groupOfRow, const Envelopes& envelopes,
+                       const Ints& sortedIds, const Ints& topIds, const Names& names)
+{
+    Digest digest;
+    for (const Row& row : rows)
+    {
+        digest.Add(row.id);
+        digest.Add(row.entity);
+        digest.Add(row.ok);
+        digest.AddAll(row.u);
+        digest.Add(row.stress);
+        digest.Add(row.temperature);
+    }
+    digest.AddAll(groupOfRow);
+    for (const Envelope& envelope : envelopes)
+    {
+        digest.Add(envelope.maxNorm);
+        digest.AddAll(envelope.mean);
+        digest.Add(envelope.maxStress);
+        digest.Add(envelope.notOk);
+    }
+    digest.AddAll(sortedIds);
+    digest.AddAll(topIds);
+    for (const auto* name : names)
+        digest.Add(name->c_str());
+    return digest.Value();
+}
+
+// A column of the current block: its slot, kind, unit and fixed width.
+struct Column
+{
+    Slot slot;
+    ColumnKind kind;
+    double factor, offset;
+    unsigned int width;
+};
+
+// The fields of a row into the cells, by the block's columns (cut by width in
+// a fixed-format block, split by the delimiters in a free one), each read by
+// its kind and turned into SI units; the name's field into name. False for a
+// damaged row. Each side brings its own splitter and its own cells.
+template <typename Splitter, typename Cell>
+bool ReadCells(std::string_view text, bool fixed, const Column* columns, unsigned int columnCount,
+               Cell* cells, std::string_view& name)
+{
+    Splitter fields(text);
+    std::size_t offset = 0;
+    for (unsigned int c = 0; c < columnCount; ++c)
+    {
+        const Column& column = columns[c];
+        std::string_view field;
+        if (fixed)
+        {
+            if (offset + column.width > text.size())
+                return false;
+            field = TrimBlanks(text.substr(offset, column.width));
+            offset += column.width;
+        }
+        else if (!fields.Next(field))
+            return false;
+        const char* const first = field.data();
+        const char* const last = first + field.size();
+        switch (column.kind)
+        {
+        case cKindId:
+        {
+            int id;
+            if (!ReadInt(first, last, id))
+                return false;
+            cells[column.slot] = static_cast<long>(id);
+            break;
+        }
+        case cKindName:
+            name = field;
+            break;
+        case cKindFlag:
+            cells[column.slot] = field == "1";
+            break;
+        default:
+        {
+            double value;
+            if (!ReadDouble(first, last, value))
+                return false;
+            cells[column.slot] = value * column.factor + column.offset;
+            break;
+        }
+        }
+    }
+    return true;
+}
+
 // ---- the post-processor on the library -------------------------------------------
+
+// A row's fields as the library splits them: no hidden state, nothing written.
+class Tokens : public ZEQKelTokenizer
+{
+public:
+    explicit Tokens(std::string_view text) : ZEQKelTokenizer(text, cDelimiterView) {}
+};
 
 class LibraryPostprocessor
 {
@@ -621,29 +722,7 @@ public:
 
     std::uint64_t ResultDigest() const
     {
-        Digest digest;
-        for (const Row& row : mRows)
-        {
-            digest.Add(row.id);
-            digest.Add(row.entity);
-            digest.Add(row.ok);
-            digest.AddAll(row.u);
-            digest.Add(row.stress);
-            digest.Add(row.temperature);
-        }
-        digest.AddAll(mGroupOfRow);
-        for (const Envelope& envelope : mEnvelopes)
-        {
-            digest.Add(envelope.maxNorm);
-            digest.AddAll(envelope.mean);
-            digest.Add(envelope.maxStress);
-            digest.Add(envelope.notOk);
-        }
-        digest.AddAll(mSortedIds);
-        digest.AddAll(mTopIds);
-        for (const ZEQKelString* name : mEntityNames)
-            digest.Add(name->c_str());
-        return digest.Value();
+        return DigestOf(mRows, mGroupOfRow, mEnvelopes, mSortedIds, mTopIds, mEntityNames);
     }
 
     void Describe(SideResult& result) const
@@ -658,14 +737,6 @@ public:
 
 private:
     // A column of the current block: its slot, kind and unit.
-    struct Column
-    {
-        Slot slot;
-        ColumnKind kind;
-        double factor, offset;
-        unsigned int width;
-    };
-
     // BLOCK <case> <step> <time> <system> <FREE|FIXED>
     bool StartBlock(std::string_view text, const ZEQKelFilePos& start)
     {
@@ -728,59 +799,10 @@ private:
         return mColumnCount == cSlotCount;
     }
 
-    // The row's fields into the cells; false for a damaged row.
-    bool ReadCells(std::string_view text, std::string_view& name)
-    {
-        ZEQKelTokenizer fields(text, cDelimiterView);
-        std::size_t offset = 0;
-        for (unsigned int c = 0; c < mColumnCount; ++c)
-        {
-            const Column& column = mColumns[c];
-            std::string_view field;
-            if (mFixed)
-            {
-                if (offset + column.width > text.size())
-                    return false;
-                field = TrimBlanks(text.substr(offset, column.width));
-                offset += column.width;
-            }
-            else if (!fields.Next(field))
-                return false;
-            const char* const first = field.data();
-            const char* const last = first + field.size();
-            switch (column.kind)
-            {
-            case cKindId:
-            {
-                int id;
-                if (!ReadInt(first, last, id))
-                    return false;
-                mCells[column.slot] = static_cast<long>(id);
-                break;
-            }
-            case cKindName:
-                name = field;
-                break;
-            case cKindFlag:
-                mCells[column.slot] = field == "1";
-                break;
-            default:
-            {
-                double value;
-                if (!ReadDouble(first, last, value))
-                    return false;
-                mCells[column.slot] = value * column.factor + column.offset;
-                break;
-            }
-            }
-        }
-        return true;
-    }
-
     void ReadRow(std::string_view text)
     {
         std::string_view name;
-        if (!ReadCells(text, name) || name.empty())
+        if (!ReadCells<Tokens>(text, mFixed, mColumns, mColumnCount, mCells, name) || name.empty())
         {
             ++mBadRows;
             return;
@@ -1151,29 +1173,7 @@ public:
 
     std::uint64_t ResultDigest() const
     {
-        Digest digest;
-        for (const Row& row : mRows)
-        {
-            digest.Add(row.id);
-            digest.Add(row.entity);
-            digest.Add(row.ok);
-            digest.AddAll(row.u);
-            digest.Add(row.stress);
-            digest.Add(row.temperature);
-        }
-        digest.AddAll(mGroupOfRow);
-        for (const Envelope& envelope : mEnvelopes)
-        {
-            digest.Add(envelope.maxNorm);
-            digest.AddAll(envelope.mean);
-            digest.Add(envelope.maxStress);
-            digest.Add(envelope.notOk);
-        }
-        digest.AddAll(mSortedIds);
-        digest.AddAll(mTopIds);
-        for (const std::string* name : mEntityNames)
-            digest.Add(name->c_str());
-        return digest.Value();
+        return DigestOf(mRows, mGroupOfRow, mEnvelopes, mSortedIds, mTopIds, mEntityNames);
     }
 
     void Describe(SideResult& result) const
@@ -1187,14 +1187,6 @@ public:
     }
 
 private:
-    struct Column
-    {
-        Slot slot;
-        ColumnKind kind;
-        double factor, offset;
-        unsigned int width;
-    };
-
     // z first, as the library's dot product does.
     static double Norm(const double (&u)[3])
     {
@@ -1257,58 +1249,10 @@ private:
         return mColumnCount == cSlotCount;
     }
 
-    bool ReadCells(std::string_view text, std::string_view& name)
-    {
-        Fields fields(text);
-        std::size_t offset = 0;
-        for (unsigned int c = 0; c < mColumnCount; ++c)
-        {
-            const Column& column = mColumns[c];
-            std::string_view field;
-            if (mFixed)
-            {
-                if (offset + column.width > text.size())
-                    return false;
-                field = TrimBlanks(text.substr(offset, column.width));
-                offset += column.width;
-            }
-            else if (!fields.Next(field))
-                return false;
-            const char* const first = field.data();
-            const char* const last = first + field.size();
-            switch (column.kind)
-            {
-            case cKindId:
-            {
-                int id;
-                if (!ReadInt(first, last, id))
-                    return false;
-                mCells[column.slot] = static_cast<long>(id);
-                break;
-            }
-            case cKindName:
-                name = field;
-                break;
-            case cKindFlag:
-                mCells[column.slot] = field == "1";
-                break;
-            default:
-            {
-                double value;
-                if (!ReadDouble(first, last, value))
-                    return false;
-                mCells[column.slot] = value * column.factor + column.offset;
-                break;
-            }
-            }
-        }
-        return true;
-    }
-
     void ReadRow(std::string_view text)
     {
         std::string_view name;
-        if (!ReadCells(text, name) || name.empty())
+        if (!ReadCells<Fields>(text, mFixed, mColumns, mColumnCount, mCells, name) || name.empty())
         {
             ++mBadRows;
             return;
@@ -1412,21 +1356,11 @@ SideResult RunSide(const std::string& input, const std::string& report)
 {
     SideResult result{};
     Postprocessor postprocessor;
-    auto start = std::chrono::steady_clock::now();
-    postprocessor.Read(input.c_str());
-    result.seconds[cRead] = Seconds(start);
-    start = std::chrono::steady_clock::now();
-    postprocessor.Group();
-    result.seconds[cGroup] = Seconds(start);
-    start = std::chrono::steady_clock::now();
-    postprocessor.Reduce();
-    result.seconds[cReduce] = Seconds(start);
-    start = std::chrono::steady_clock::now();
-    postprocessor.Sort();
-    result.seconds[cSort] = Seconds(start);
-    start = std::chrono::steady_clock::now();
-    postprocessor.Report(report.c_str());
-    result.seconds[cReport] = Seconds(start);
+    TimePhase(result, cRead, [&] { postprocessor.Read(input.c_str()); });
+    TimePhase(result, cGroup, [&] { postprocessor.Group(); });
+    TimePhase(result, cReduce, [&] { postprocessor.Reduce(); });
+    TimePhase(result, cSort, [&] { postprocessor.Sort(); });
+    TimePhase(result, cReport, [&] { postprocessor.Report(report.c_str()); });
     result.digest = postprocessor.ResultDigest();
     postprocessor.Describe(result);
     result.completed = 1;
@@ -1445,30 +1379,15 @@ SideResult RunStandard(const std::string& input, const std::string& report)
 
 bool ParseOptions(int argc, char** argv, ResultsSize& size, DriverOptions& driver)
 {
-    for (int i = 1; i < argc; ++i)
-    {
-        const std::string option = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (option == "--small")
-        {
-            size.entities = 2000;
-            size.cases = 2;
-            size.steps = 3;
-        }
-        else if (option == "--entities" && hasValue)
-            size.entities = static_cast<unsigned int>(std::strtoul(argv[++i], nullptr, 10));
-        else if (option == "--cases" && hasValue)
-            size.cases = static_cast<unsigned int>(std::strtoul(argv[++i], nullptr, 10));
-        else if (option == "--steps" && hasValue)
-            size.steps = static_cast<unsigned int>(std::strtoul(argv[++i], nullptr, 10));
-        else if (!TakeDriverOption(argc, argv, i, driver))
-        {
-            std::fprintf(stderr, "usage: %s [--entities N] [--cases N] [--steps N] [--small] %s\n",
-                         argv[0], cDriverUsage);
-            return false;
-        }
-    }
-    return size.entities >= 1 && size.cases >= 1 && size.cases < 65536 && size.steps >= 1;
+    const CountOption counts[] = {
+        {"--entities", &size.entities}, {"--cases", &size.cases}, {"--steps", &size.steps}};
+    const auto small = [&size] {
+        size.entities = 2000;
+        size.cases = 2;
+        size.steps = 3;
+    };
+    return ReadOptions(argc, argv, counts, small, driver) && size.entities >= 1 &&
+           size.cases >= 1 && size.cases < 65536 && size.steps >= 1;
 }
 
 } // namespace
