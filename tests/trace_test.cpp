@@ -1428,9 +1428,16 @@ TEST_F(TraceClockTest, ThreadsAreNamedAsTheProgramNamedThem)
     detail::FinishTraceOutputs();
     EventFile parsed;
     ASSERT_NO_FATAL_FAILURE(CheckEventFile(ReadWholeFile(events), parsed));
+    // A thread given no name has its process's name from the system: the
+    // program's, or, under a tool that runs the program (a memory checker),
+    // the tool's, which is then a name of its own.
+    char inherited[16] = {};
+    ::pthread_getname_np(::pthread_self(), inherited, sizeof inherited);
+    const bool programsName = std::string(inherited) == std::string(program_invocation_short_name, programLength);
     for (const Case& c : cases)
     {
-        const std::string expected = c.given.empty() ? "thread " + std::to_string(c.tid) : c.given;
+        const std::string unnamed = programsName ? "thread " + std::to_string(c.tid) : std::string(inherited);
+        const std::string expected = c.given.empty() ? unnamed : c.given;
         EXPECT_EQ(parsed.threadNames[c.tid], expected) << c.given;
     }
 }
