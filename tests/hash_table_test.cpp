@@ -204,6 +204,7 @@ TEST(HashTableEngine, BucketCountsComeFromThePrimeTable)
     EXPECT_EQ(table.empty(), 1);
     EXPECT_STREQ(table.IsA(), "ZEQKelHashTableBase");
     EXPECT_STREQ(table.Add(3)->IsA(), "ZEQKelHashTableNode");
+    EXPECT_EQ(table.empty(), 0);
     EXPECT_STREQ(KeyTable::Walker(nullptr, &table).IsA(), "ZEQKelHashTableBase::Iterator");
     EXPECT_STREQ(ZEQKelHashMultiSetBase::cThisFile.Name(),
                  "ZEQKel/Source/local/code/ZEQKelHashMap.cpp");

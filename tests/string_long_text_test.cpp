@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -130,6 +131,10 @@ TEST(StringLongText, IsRefusedNotCut)
          },
          {2, "ab"}},
         {"string + text", [&] { return Shown::Of(ZEQKelString("ab") + text); }, {0, ""}},
+        // A text whose own length fits but whose sum with the string's does not.
+        {"string + text of 2^32 - 2",
+         [&] { return Shown::Of(ZEQKelString("ab") + (text + (HugeText::cLength - (UINT_MAX - 1)))); },
+         {0, ""}},
         {"text + string", [&] { return Shown::Of(text + ZEQKelString("ab")); }, {0, ""}},
         {"constant view",
          [&]
