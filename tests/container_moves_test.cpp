@@ -137,6 +137,31 @@ struct MapKind
     static bool Add(Container& c) { return c.try_emplace(ZEQKelString("added"), 1).second; }
 };
 
+// The string, whose elements are its characters.
+struct StringKind
+{
+    using Container = ZEQKelString;
+    static void Fill(Container& c, int n)
+    {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += static_cast<char>('a' + i % 26);
+        c = text.c_str();
+    }
+    static std::vector<std::string> Read(const Container& c)
+    {
+        std::vector<std::string> out;
+        for (const char ch : c)
+            out.push_back(std::string(1, ch));
+        return out;
+    }
+    static bool Add(Container& c)
+    {
+        c += "x";
+        return c.length() > 0;
+    }
+};
+
 template <typename Kind> class ContainerMoves : public ::testing::Test
 {
 };
@@ -144,13 +169,15 @@ template <typename Kind> class ContainerMoves : public ::testing::Test
 using Kinds = ::testing::Types<PointerVectorKind, TypedVectorKind<ZEQKelVector<int>>,
                                TypedVectorKind<ZEQKelVector<std::string>>,
                                FixedArrayKind<ZEQKelArrayint>, FixedArrayKind<ZEQKelArrayfloat>,
-                               FixedArrayKind<ZEQKelArrayZEQKelString>, SetKind, MapKind>;
+                               FixedArrayKind<ZEQKelArrayZEQKelString>, SetKind, MapKind,
+                               StringKind>;
 struct KindNames
 {
     template <typename Kind> static std::string GetName(int index)
     {
         const char* names[] = {"PointerVector", "VectorOfInt", "VectorOfString", "Arrayint",
-                               "Arrayfloat",    "ArrayString", "Set",           "Map"};
+                               "Arrayfloat",    "ArrayString", "Set",           "Map",
+                               "String"};
         return names[index];
     }
 };

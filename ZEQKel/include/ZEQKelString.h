@@ -123,6 +123,17 @@ public:
         Hold(mHeader);
     }
 
+    /// Takes other's header, no count changed and nothing allocated; other is
+    /// left the empty string.
+    ZEQKelString(ZEQKelString&& other) noexcept : ZEQKelString() { swap(other); }
+    /// Takes other's header and lets go of this string's old one; other is
+    /// left the empty string. A self-move keeps the text.
+    ZEQKelString& operator=(ZEQKelString&& other) noexcept
+    {
+        ZEQKelString taken(static_cast<ZEQKelString&&>(other));
+        swap(taken);
+        return *this;
+    }
     /// Shares other's header; taking the new reference before dropping the
     /// old makes self-assignment harmless.
     ZEQKelString& operator=(const ZEQKelString& other) noexcept
