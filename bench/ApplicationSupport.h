@@ -133,14 +133,6 @@ inline double DoubleOf(std::string_view text)
 {
     return DoubleOf(text.data(), text.data() + text.size());
 }
-inline int IntOf(const char* text)
-{
-    return IntOf(std::string_view(text));
-}
-inline double DoubleOf(const char* text)
-{
-    return DoubleOf(std::string_view(text));
-}
 
 // The most phases a program may have.
 constexpr int cMostPhases = 8;
